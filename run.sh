@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and starts the game: the window where a display exists,
+# otherwise a short headless demo that prints what happens.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target skyshift
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/release/skyshift-window ]; then
+  exec build/release/skyshift-window "$@"
+fi
+exec build/release/skyshift sim --demo "$@"

@@ -1,0 +1,95 @@
+#include "platform/core/PrefabLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneLoader.h"
+
+namespace sky {
+
+namespace {
+bool ValidName(std::string_view n) {
+    if (n.empty() || n.size() > 100) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+}  // namespace
+
+PrefabLibrary::PrefabLibrary(Runtime& rt) : rt_(rt), scene_(std::make_unique<Scene>(rt, "Prefabs", -1, true)) {}
+
+PrefabLibrary::~PrefabLibrary() = default;
+
+Object* PrefabLibrary::Get(std::string_view name, std::string* error) {
+    if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+    if (!ValidName(name)) {
+        if (error) *error = "bad prefab name \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    const auto file = rt_.assetsDir() / "prefabs" / (std::string(name) + ".json");
+    std::ifstream in(file);
+    if (!in) {
+        if (error) *error = file.string() + " cannot be read";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!Load(std::string(name), ss.str(), file.filename().string(), error)) return nullptr;
+    return byName_[std::string(name)];
+}
+
+bool PrefabLibrary::AddText(const std::string& name, const std::string& json, std::string* error) {
+    return Load(name, json, name + " (prefab)", error);
+}
+
+bool PrefabLibrary::Load(const std::string& name, const std::string& text, const std::string& source, std::string* error) {
+    // A prefab file is one object tree: { "name": ..., "components": [...], "children": [...] }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+        if (error) *error = source + ": not valid JSON: " + e.what();
+        return false;
+    }
+    Scene tmp(rt_, "Prefab " + name, -1, true);
+    nlohmann::json doc = {{"objects", nlohmann::json::array({j})}};
+    std::string err;
+    if (!SceneLoader(rt_).Build(doc, source, tmp, &err)) {
+        if (error) *error = err;
+        log::Error("prefab {} not loaded: {}", name, err);
+        return false;
+    }
+    if (tmp.roots_.size() != 1) {
+        if (error) *error = source + ": a prefab holds exactly one root object";
+        return false;
+    }
+    auto own = std::move(tmp.roots_.front());
+    tmp.roots_.clear();
+    Object* root = own.get();
+    std::vector<Object*> stack{root};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        x->scene_ = scene_.get();
+        for (auto& c : x->children_) stack.push_back(c.get());
+    }
+    scene_->roots_.push_back(std::move(own));
+    byName_[name] = root;
+    return true;
+}
+
+bool PrefabLibrary::Contains(const Object& o) const { return o.scene() == scene_.get(); }
+
+std::string PrefabLibrary::RefText(const Object& o) const {
+    if (!Contains(o)) return {};
+    const Object* root = &o;
+    while (root->parent()) root = root->parent();
+    for (auto& [n, r] : byName_)
+        if (r == root) return "prefab:" + n + (root == &o ? "" : o.path().substr(root->path().size()));
+    return {};
+}
+
+}  // namespace sky

@@ -1,0 +1,35 @@
+#pragma once
+// Templates that scenes and code clone: assets/prefabs/<Name>.json, loaded on first use and
+// kept, never active, in a hidden scene of their own.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sky {
+
+class Runtime;
+class Object;
+class Scene;
+
+class PrefabLibrary {
+public:
+    explicit PrefabLibrary(Runtime& rt);
+    ~PrefabLibrary();
+    // The template root, or nullptr (with the reason in *error).
+    Object* Get(std::string_view name, std::string* error = nullptr);
+    // Registers a prefab from JSON text (tests, generated content); replaces one of that name.
+    bool AddText(const std::string& name, const std::string& json, std::string* error = nullptr);
+    bool Contains(const Object& o) const;
+    // "prefab:Name" for a template root or an object inside one; empty otherwise.
+    std::string RefText(const Object& o) const;
+    Scene& scene() { return *scene_; }
+
+private:
+    bool Load(const std::string& name, const std::string& text, const std::string& source, std::string* error);
+    Runtime& rt_;
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, Object*, std::less<>> byName_;
+};
+
+}  // namespace sky

@@ -1,0 +1,38 @@
+#pragma once
+// Component types by name, for scene files and the console. Each component's .cpp registers
+// its type once with SKY_REGISTER_COMPONENT(Type).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace sky {
+
+class ComponentRegistry {
+public:
+    struct Entry {
+        std::string name;
+        std::function<std::unique_ptr<Component>()> create;
+        unsigned phases = 0;
+    };
+    static ComponentRegistry& Instance();
+    template <class T>
+    bool Register(const char* name) {
+        entries_[name] = Entry{name, [] { return std::make_unique<T>(); }, detail::PhasesOf<T>()};
+        return true;
+    }
+    const Entry* Find(std::string_view name) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+#define SKY_REGISTER_COMPONENT(Type) \
+    static const bool sky_registered_##Type = ::sky::ComponentRegistry::Instance().Register<Type>(#Type)
+
+}  // namespace sky

@@ -1,0 +1,760 @@
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/PrefabLibrary.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/tween/Tween.h"
+
+namespace sky {
+
+namespace {
+thread_local Runtime* gCurrent = nullptr;
+
+std::filesystem::path DefaultAssets() {
+    if (const char* a = std::getenv("SKYSHIFT_ASSETS"); a && *a) return a;
+    return std::filesystem::path(SKYSHIFT_SOURCE_DIR) / "assets";
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)), random_(options_.seed) {
+    assetsDir_ = options_.assetsDir.empty() ? DefaultAssets() : options_.assetsDir;
+    previous_ = gCurrent;
+    gCurrent = this;
+    active_ = std::make_unique<Scene>(*this, "Untitled", -1);
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    tweens_ = std::make_unique<TweenSystem>(*this);
+    prefabs_ = std::make_unique<PrefabLibrary>(*this);
+}
+
+Runtime::~Runtime() {
+    // Objects go first (their components may still reach services while being destroyed).
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        for (auto& r : s->roots_) TearDown(*r);
+        s->roots_.clear();
+    }
+    for (auto& r : routines_)
+        if (r->h) r->h.destroy();
+    routines_.clear();
+    invokes_.clear();
+    prefabs_.reset();
+    tweens_.reset();
+    services_.clear();
+    gCurrent = previous_;
+}
+
+Runtime& Runtime::Current() {
+    if (!gCurrent) throw std::logic_error("no Runtime exists");
+    return *gCurrent;
+}
+bool Runtime::HasCurrent() { return gCurrent != nullptr; }
+
+// --- objects -----------------------------------------------------------------------------
+
+Object& Runtime::CreateObject(std::string name, Object* parent) {
+    auto o = std::make_unique<Object>(*this, std::move(name));
+    Object& ref = *o;
+    if (parent) {
+        o->scene_ = parent->scene_;
+        o->parent_ = parent;
+        parent->children_.push_back(std::move(o));
+    } else {
+        o->scene_ = active_.get();
+        active_->roots_.push_back(std::move(o));
+    }
+    MarkDirty();
+    ref.activeSelf_ = true;
+    OnActivationChanged(ref);
+    return ref;
+}
+
+void Runtime::Destroy(Object& o) {
+    if (o.destroyed_) return;
+    std::vector<Object*> stack{&o};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        x->destroyed_ = true;
+        if (x->tagCounted_) {
+            TagCount(x->tag_, -1);
+            x->tagCounted_ = false;
+        }
+        for (auto& c : x->children_) stack.push_back(c.get());
+    }
+    destroyObjects_.emplace_back(&o);
+}
+
+void Runtime::Destroy(Component& c) {
+    if (c.destroyed_) return;
+    destroyComponents_.emplace_back(&c);
+}
+
+void Runtime::DontDestroyOnLoad(Object& o) {
+    Object* root = &o;
+    while (root->parent_) root = root->parent_;
+    if (root->scene_ == persistent_.get()) return;
+    auto& from = root->scene_->roots_;
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == root) {
+            std::unique_ptr<Object> own = std::move(*it);
+            from.erase(it);
+            std::vector<Object*> stack{root};
+            while (!stack.empty()) {
+                Object* x = stack.back();
+                stack.pop_back();
+                x->scene_ = persistent_.get();
+                for (auto& c : x->children_) stack.push_back(c.get());
+            }
+            persistent_->roots_.push_back(std::move(own));
+            MarkDirty();
+            return;
+        }
+}
+
+Object* Runtime::Find(std::string_view name) const {
+    if (auto* o = active_->FindByName(name, true)) return o;
+    return persistent_->FindByName(name, true);
+}
+
+Object* Runtime::FindWithTag(std::string_view tag) const {
+    Object* found = nullptr;
+    ForEachObject([&](Object& o) {
+        if (!found && o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) found = &o;
+    });
+    return found;
+}
+
+std::vector<Object*> Runtime::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    ForEachObject([&](Object& o) {
+        if (o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+int Runtime::CountWithTag(std::string_view tag) const {
+    auto it = tagCounts_.find(tag);
+    return it == tagCounts_.end() ? 0 : it->second;
+}
+
+void Runtime::TagCount(const std::string& tag, int delta) {
+    auto it = tagCounts_.find(tag);
+    if (it == tagCounts_.end()) it = tagCounts_.emplace(tag, 0).first;
+    it->second += delta;
+}
+
+Object* Scene::FindPath(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return nullptr;
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->name() == first && !r->destroyed()) {
+            if (slash == std::string_view::npos) return r.get();
+            if (Object* o = r->FindPath(path.substr(slash + 1))) return o;
+        }
+    return nullptr;
+}
+
+Object* Scene::FindByName(std::string_view name, bool activeOnly) const {
+    Object* found = nullptr;
+    ForEach([&](Object& o) {
+        if (found || o.destroyed()) return;
+        if (activeOnly && !o.activeInHierarchy()) return;
+        if (o.name() == name) found = &o;
+    });
+    return found;
+}
+
+// --- lifecycle ---------------------------------------------------------------------------
+
+void Runtime::OnComponentAttached(Component& c) {
+    MarkDirty();
+    if (building_ > 0) return;
+    Object& o = c.gameObject();
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    c.awoken_ = true;
+    Guard(&c, "Awake", [&] { c.Awake(); });
+    if (c.isActiveAndEnabled() && !c.live_) {
+        c.live_ = true;
+        Guard(&c, "OnEnable", [&] { c.OnEnable(); });
+        QueueStart(c);
+    }
+}
+
+void Runtime::OnActivationChanged(Object& root) {
+    if (building_ > 0) return;  // the loader activates the whole tree once it is built
+    std::vector<Object*> turnedOn, turnedOff;
+    CollectActivation(root, turnedOn, &turnedOff);
+    for (Object* o : turnedOff) {
+        KillRoutinesOf(*o);
+        for (auto& c : o->components_)
+            if (c->live_) {
+                c->live_ = false;
+                Guard(c.get(), "OnDisable", [&] { c->OnDisable(); });
+            }
+    }
+    Wake(turnedOn);
+}
+
+void Runtime::OnComponentEnabledChanged(Component& c) {
+    if (building_ > 0) return;
+    if (c.enabled_) {
+        if (!c.gameObject().activeInHierarchy() || c.destroyed_) return;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            Guard(&c, "Awake", [&] { c.Awake(); });
+        }
+        if (c.isActiveAndEnabled() && !c.live_) {
+            c.live_ = true;
+            Guard(&c, "OnEnable", [&] { c.OnEnable(); });
+            QueueStart(c);
+        }
+    } else if (c.live_) {
+        c.live_ = false;
+        Guard(&c, "OnDisable", [&] { c.OnDisable(); });
+    }
+}
+
+void Runtime::OnTagChanged(Object& o, const std::string& oldTag) {
+    if (o.tagCounted_) {
+        TagCount(oldTag, -1);
+        TagCount(o.tag_, 1);
+    }
+}
+
+void Runtime::QueueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.emplace_back(&c);
+}
+
+void Runtime::Wake(const std::vector<Object*>& turnedOn) {
+    // Every creation of the newly active objects runs before any of their enables.
+    for (Object* o : turnedOn)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->awoken_ && o->activeInHierarchy_ && !o->destroyed_) {
+                c->awoken_ = true;
+                Guard(c, "Awake", [&] { c->Awake(); });
+            }
+        }
+    for (Object* o : turnedOn)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->awoken_ && c->isActiveAndEnabled() && !c->live_) {
+                c->live_ = true;
+                Guard(c, "OnEnable", [&] { c->OnEnable(); });
+                QueueStart(*c);
+            }
+        }
+}
+
+void Runtime::ActivateTrees(const std::vector<Object*>& roots) {
+    std::vector<Object*> turnedOn;
+    for (Object* r : roots) CollectActivation(*r, turnedOn, nullptr);
+    Wake(turnedOn);
+}
+
+void Runtime::CollectActivation(Object& root, std::vector<Object*>& turnedOn, std::vector<Object*>* turnedOff) {
+    const bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : (root.scene_ && !root.scene_->hidden_);
+    auto walk = [&](auto& self, Object& o, bool pa) -> void {
+        const bool now = o.activeSelf_ && pa;
+        if (now != o.activeInHierarchy_) {
+            if (now) turnedOn.push_back(&o);
+            else if (turnedOff) turnedOff->push_back(&o);
+        }
+        o.activeInHierarchy_ = now;
+        if (!o.destroyed_ && now != o.tagCounted_) {
+            TagCount(o.tag_, now ? 1 : -1);
+            o.tagCounted_ = now;
+        }
+        for (auto& ch : o.children_) self(self, *ch, now);
+    };
+    walk(walk, root, parentActive);
+}
+
+const std::vector<Component*>& Runtime::ordered() {
+    if (dirty_) {
+        order_.clear();
+        for (auto& l : phaseLists_) l.clear();
+        for (Scene* s : {active_.get(), persistent_.get()})
+            for (auto& r : s->roots_) CollectOrder(*r);
+        dirty_ = false;
+    }
+    return order_;
+}
+
+void Runtime::CollectOrder(Object& o) {
+    for (auto& c : o.components_) {
+        order_.push_back(c.get());
+        for (int b = 0; b < 4; ++b)
+            if (c->phases_ & (1u << b)) phaseLists_[b].push_back(c.get());
+    }
+    for (auto& ch : o.children_) CollectOrder(*ch);
+}
+
+void Runtime::RunStarts() {
+    if (startQueue_.empty()) return;
+    std::vector<Ref<Component>> queue;
+    queue.swap(startQueue_);
+    for (auto& r : queue) {
+        Component* c = r.get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->live_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        Guard(c, "Start", [&] { c->Start(); });
+    }
+}
+
+void Runtime::RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* opName) {
+    ordered();
+    int idx = 0;
+    while ((1u << idx) != phaseBit) ++idx;
+    const auto& list = phaseLists_[idx];
+    // The list is stable for the whole phase: structural changes rebuild it before the next one.
+    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (!c->started_ || !c->live_ || c->destroyed_ || c->object_->destroyed_) continue;
+        Guard(c, opName, [&] { (c->*fn)(); });
+    }
+}
+
+void Runtime::ReportStopped(const Component* who, std::string_view operation, const std::exception& e) {
+    const bool missing = dynamic_cast<const MissingReference*>(&e) != nullptr;
+    log::Error("{}: {} stopped: {}{}", who ? who->Describe() : std::string("host"), operation,
+               missing ? "missing " : "error: ", e.what());
+}
+
+// --- delayed calls -----------------------------------------------------------------------
+
+InvokeId Runtime::Invoke(Component& owner, float seconds, std::function<void()> fn, const char* name) {
+    const InvokeId id = nextInvoke_++;
+    const std::int64_t due = clock_.scaled + GameClock::Ticks(std::max(0.f, seconds));
+    invokes_.emplace(std::make_pair(due, id), InvokeEntry{id, Ref<Component>(&owner), std::move(fn), name});
+    invokeDue_[id] = due;
+    return id;
+}
+
+void Runtime::CancelInvoke(InvokeId id) {
+    auto it = invokeDue_.find(id);
+    if (it == invokeDue_.end()) return;
+    invokes_.erase({it->second, id});
+    invokeDue_.erase(it);
+}
+
+void Runtime::CancelInvokes(const Component& owner) {
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+        if (it->second.owner.get() == &owner || !it->second.owner) {
+            invokeDue_.erase(it->first.second);
+            it = invokes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Runtime::RunInvokes() {
+    const InvokeId last = nextInvoke_;  // calls asked for while running wait for the next frame
+    while (!invokes_.empty()) {
+        auto it = invokes_.begin();
+        if (it->first.first > clock_.scaled) break;
+        // Same due time: in the order asked for; skip ones asked for during this pass.
+        auto pick = invokes_.end();
+        for (auto j = it; j != invokes_.end() && j->first.first <= clock_.scaled; ++j)
+            if (j->first.second < last) {
+                pick = j;
+                break;
+            }
+        if (pick == invokes_.end()) break;
+        InvokeEntry e = std::move(pick->second);
+        invokeDue_.erase(pick->first.second);
+        invokes_.erase(pick);
+        if (Component* c = e.owner.get(); c && !c->destroyed_) Guard(c, e.name, e.fn);
+    }
+}
+
+// --- routines ----------------------------------------------------------------------------
+
+RoutineId Runtime::StartRoutine(Component& owner, Routine routine, const char* name) {
+    if (!routine) return 0;
+    if (!owner.gameObject().activeInHierarchy() || owner.gameObject().destroyed()) {
+        log::Warn("{}: routine {} not started: its object is inactive", owner.Describe(), name);
+        return 0;
+    }
+    auto rec = std::make_unique<RoutineRec>();
+    rec->id = nextRoutine_++;
+    rec->h = routine.release();
+    rec->owner = Ref<Component>(&owner);
+    rec->ownerObject = &owner.gameObject();
+    rec->name = name;
+    RoutineRec& r = *rec;
+    routines_.push_back(std::move(rec));
+    ResumeRoutine(r);
+    return r.id;
+}
+
+void Runtime::ResumeRoutine(RoutineRec& r) {
+    r.running = true;
+    r.h.resume();
+    r.running = false;
+    auto& p = r.h.promise();
+    if (p.error) {
+        auto err = p.error;
+        p.error = nullptr;
+        Guard(r.owner.get(), r.name, [&] { std::rethrow_exception(err); });
+        FinishRoutine(r);
+        return;
+    }
+    if (r.dead || r.h.done()) {
+        FinishRoutine(r);
+        return;
+    }
+    switch (p.wait) {
+        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Ticks(p.seconds); break;
+        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Ticks(p.seconds); break;
+        case Routine::Wait::NextFrame: r.readyFrame = clock_.frame; break;
+        default: break;
+    }
+}
+
+void Runtime::FinishRoutine(RoutineRec& r) {
+    if (r.h) {
+        r.h.destroy();
+        r.h = {};
+    }
+    r.dead = true;
+}
+
+void Runtime::StopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r->id == id && !r->dead) {
+            r->dead = true;
+            if (!r->running) FinishRoutine(*r);
+        }
+}
+
+void Runtime::StopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r->owner.get() == &owner && !r->dead) {
+            r->dead = true;
+            if (!r->running) FinishRoutine(*r);
+        }
+}
+
+void Runtime::KillRoutinesOf(Object& o) {
+    for (auto& r : routines_)
+        if (r->ownerObject == &o && !r->dead) {
+            r->dead = true;
+            if (!r->running) FinishRoutine(*r);
+        }
+}
+
+int Runtime::runningRoutines() const {
+    int n = 0;
+    for (auto& r : routines_) n += !r->dead;
+    return n;
+}
+
+void Runtime::RunRoutines(bool endOfFrame) {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineRec& r = *routines_[i];
+        if (r.dead) continue;
+        if (!r.owner) {
+            FinishRoutine(r);
+            continue;
+        }
+        const auto wait = r.h.promise().wait;
+        bool ready = false;
+        if (endOfFrame) {
+            ready = wait == Routine::Wait::EndOfFrame;
+        } else {
+            switch (wait) {
+                case Routine::Wait::Seconds: ready = clock_.scaled >= r.due; break;
+                case Routine::Wait::Realtime: ready = clock_.unscaled >= r.due; break;
+                case Routine::Wait::NextFrame: ready = clock_.frame > r.readyFrame; break;
+                case Routine::Wait::Routine: {
+                    const RoutineId child = r.h.promise().routine;
+                    ready = std::none_of(routines_.begin(), routines_.end(),
+                                         [&](auto& x) { return x->id == child && !x->dead; });
+                    break;
+                }
+                case Routine::Wait::None: ready = true; break;
+                default: break;
+            }
+        }
+        if (ready) ResumeRoutine(r);
+    }
+    std::erase_if(routines_, [](auto& r) { return r->dead && !r->running; });
+}
+
+// --- destroys and scenes -----------------------------------------------------------------
+
+void Runtime::TearDown(Object& o) {
+    for (auto& c : o.components_)
+        if (c->live_) {
+            c->live_ = false;
+            Guard(c.get(), "OnDisable", [&] { c->OnDisable(); });
+        }
+    for (auto& ch : o.children_) TearDown(*ch);
+    for (auto& c : o.components_) {
+        if (c->awoken_ && !c->destroyed_) Guard(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+        c->destroyed_ = true;
+    }
+    KillRoutinesOf(o);
+    if (o.tagCounted_) {
+        TagCount(o.tag_, -1);
+        o.tagCounted_ = false;
+    }
+    o.destroyed_ = true;
+    for (System* s : systems_) s->ObjectDestroyed(o);
+}
+
+void Runtime::FlushDestroys() {
+    while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& r : comps) {
+            Component* c = r.get();
+            if (!c) continue;
+            if (c->live_) {
+                c->live_ = false;
+                Guard(c, "OnDisable", [&] { c->OnDisable(); });
+            }
+            if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+            c->destroyed_ = true;
+            auto& v = c->object_->components_;
+            std::erase_if(v, [c](auto& p) { return p.get() == c; });
+            MarkDirty();
+        }
+        auto objs = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& r : objs) {
+            Object* o = r.get();
+            if (!o) continue;
+            TearDown(*o);
+            auto& from = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
+            std::erase_if(from, [o](auto& p) { return p.get() == o; });
+            MarkDirty();
+        }
+    }
+}
+
+void Runtime::AddScene(std::string name, std::filesystem::path file) {
+    sceneList_.push_back({std::move(name), std::move(file), {}});
+}
+void Runtime::AddSceneText(std::string name, std::string json) {
+    sceneList_.push_back({std::move(name), {}, std::move(json)});
+}
+
+bool Runtime::AddScenesFromIndex(std::string* error) {
+    const auto file = assetsDir_ / "scenes" / "index.json";
+    std::ifstream in(file);
+    if (!in) {
+        if (error) *error = file.string() + ": cannot be read";
+        return false;
+    }
+    try {
+        auto j = nlohmann::json::parse(in);
+        for (auto& s : j.at("scenes")) {
+            const std::string name = s.at("name").get<std::string>();
+            AddScene(name, assetsDir_ / "scenes" / s.at("file").get<std::string>());
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = file.string() + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+std::string Runtime::sceneNameAt(int i) const {
+    return i >= 0 && i < sceneCountInBuild() ? sceneList_[static_cast<std::size_t>(i)].name : std::string();
+}
+
+int Runtime::buildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < sceneList_.size(); ++i)
+        if (sceneList_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Runtime::LoadScene(std::string_view name) {
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        log::Error("scene \"{}\" is not in the build", name);
+        return;
+    }
+    pendingLoad_ = i;
+}
+
+void Runtime::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuild()) {
+        log::Error("no scene at build index {}", buildIndex);
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+AsyncOperation& Runtime::LoadSceneAsync(std::string_view name) {
+    asyncOp_ = std::make_unique<AsyncOperation>();
+    asyncOp_->scene = std::string(name);
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        log::Error("scene \"{}\" is not in the build", name);
+        asyncOp_->isDone = true;
+        return *asyncOp_;
+    }
+    asyncLoad_ = i;
+    asyncFramesLeft_ = std::max(1, options_.asyncLoadFrames);
+    return *asyncOp_;
+}
+
+std::unique_ptr<Scene> Runtime::BuildScene(int index, std::string* error) {
+    const SceneSource& src = sceneList_[static_cast<std::size_t>(index)];
+    auto scene = std::make_unique<Scene>(*this, src.name, index);
+    std::string err;
+    bool ok;
+    if (!src.text.empty()) {
+        ok = SceneLoader(*this).LoadText(src.text, src.name, *scene, &err);
+    } else {
+        ok = SceneLoader(*this).LoadFile(src.file, *scene, &err);
+    }
+    if (!ok) {
+        if (error) *error = err;
+        return nullptr;
+    }
+    return scene;
+}
+
+bool Runtime::LoadSceneNow(std::string_view name, std::string* error) {
+    const int i = buildIndexOf(name);
+    if (i < 0) {
+        if (error) *error = "scene \"" + std::string(name) + "\" is not in the build";
+        return false;
+    }
+    std::string err;
+    auto scene = BuildScene(i, &err);
+    if (!scene) {
+        log::Error("scene \"{}\" not loaded: {}", name, err);
+        if (error) *error = err;
+        return false;
+    }
+    SwitchTo(std::move(scene));
+    return true;
+}
+
+void Runtime::SwitchTo(std::unique_ptr<Scene> scene) {
+    // Leave the old scene: every object goes, with its routines; its delayed calls die with
+    // their components.
+    for (auto& r : active_->roots_) TearDown(*r);
+    active_->roots_.clear();
+    // Carry-overs the new scene marked persistent are moved by the loader.
+    active_ = std::move(scene);
+    MarkDirty();
+    std::vector<Object*> roots;
+    for (auto& r : active_->roots_) roots.push_back(r.get());
+    for (auto& r : persistent_->roots_) roots.push_back(r.get());
+    ActivateTrees(roots);
+    for (System* s : systems_) s->SceneChanged();
+}
+
+void Runtime::FlushSceneChange() {
+    if (asyncLoad_ >= 0) {
+        if (--asyncFramesLeft_ <= 0) {
+            pendingLoad_ = asyncLoad_;
+            asyncLoad_ = -1;
+        } else if (asyncOp_) {
+            asyncOp_->progress = 0.9f * (1.f - static_cast<float>(asyncFramesLeft_) /
+                                                   static_cast<float>(std::max(1, options_.asyncLoadFrames)));
+        }
+    }
+    if (pendingLoad_ < 0) return;
+    const int index = pendingLoad_;
+    pendingLoad_ = -1;
+    std::string err;
+    auto scene = BuildScene(index, &err);
+    if (!scene) {
+        log::Error("scene \"{}\" not loaded: {}", sceneNameAt(index), err);
+        return;
+    }
+    SwitchTo(std::move(scene));
+    if (asyncOp_ && asyncOp_->scene == sceneNameAt(index)) {
+        asyncOp_->progress = 1.f;
+        asyncOp_->isDone = true;
+    }
+}
+
+PrefabLibrary& Runtime::prefabs() { return *prefabs_; }
+
+void Runtime::RemoveSystem(System* system) { std::erase(systems_, system); }
+
+// --- the frame ---------------------------------------------------------------------------
+
+void Runtime::Frame(double seconds) {
+    Runtime* prev = gCurrent;
+    gCurrent = this;
+    ++depth_;
+    GameClock& c = clock_;
+    std::int64_t dt = GameClock::Ticks(std::max(0.0, seconds));
+    dt = std::min(dt, GameClock::kMaxFrame);
+    c.deltaUnscaled = dt;
+    c.deltaScaled = static_cast<std::int64_t>(static_cast<double>(dt) * c.timeScale + 0.5);
+    c.unscaled += dt;
+    c.scaled += c.deltaScaled;
+    ++c.frame;
+
+    for (System* s : systems_) s->BeginFrame();                         // 1
+    RunFixedSteps();                                                    // 2
+    RunStarts();                                                        // 3
+    RunPhase(phase::Update, &Component::Update, "Update");
+    RunInvokes();                                                       // 4
+    RunRoutines(false);
+    tweens_->Advance(c.deltaScaled);                                    // 5
+    RunPhase(phase::Late, &Component::LateUpdate, "LateUpdate");        // 6
+    RunPhase(phase::Gui, &Component::OnGUI, "OnGUI");                   // 7
+    for (System* s : systems_) s->Gui();
+    RunRoutines(true);                                                  // 8
+    FlushDestroys();
+    FlushSceneChange();
+    for (System* s : systems_) s->EndFrame();
+    --depth_;
+    gCurrent = prev ? prev : this;
+}
+
+void Runtime::RunFixedSteps() {
+    GameClock& c = clock_;
+    c.fixedAccumulator += c.deltaScaled;
+    while (c.fixedAccumulator >= GameClock::kFixedStep) {
+        c.fixedAccumulator -= GameClock::kFixedStep;
+        c.fixedTime += GameClock::kFixedStep;
+        c.inFixedStep = true;
+        RunPhase(phase::Fixed, &Component::FixedUpdate, "FixedUpdate");
+        for (System* s : systems_) s->FixedStep(GameClock::Seconds(GameClock::kFixedStep));
+        c.inFixedStep = false;
+    }
+}
+
+// --- Time --------------------------------------------------------------------------------
+
+float Time::deltaTime() {
+    const GameClock& c = Runtime::Current().clock();
+    return c.inFixedStep ? GameClock::Seconds(GameClock::kFixedStep) : GameClock::Seconds(c.deltaScaled);
+}
+float Time::unscaledDeltaTime() { return GameClock::Seconds(Runtime::Current().clock().deltaUnscaled); }
+float Time::time() { return GameClock::Seconds(Runtime::Current().clock().scaled); }
+double Time::timeAsDouble() {
+    return static_cast<double>(Runtime::Current().clock().scaled) / GameClock::kSecond;
+}
+float Time::unscaledTime() { return GameClock::Seconds(Runtime::Current().clock().unscaled); }
+float Time::fixedDeltaTime() { return GameClock::Seconds(GameClock::kFixedStep); }
+float Time::timeScale() { return Runtime::Current().clock().timeScale; }
+void Time::SetTimeScale(float s) { Runtime::Current().clock().timeScale = std::max(0.f, s); }
+std::uint64_t Time::frameCount() { return Runtime::Current().clock().frame; }
+
+}  // namespace sky

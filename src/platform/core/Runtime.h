@@ -1,0 +1,347 @@
+#pragma once
+// The host: owns the scenes, steps the frame in a fixed order (docs/architecture.md), keeps time,
+// delayed calls, routines and tweens, and holds the service table.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace sky {
+
+class TweenSystem;
+class PrefabLibrary;
+
+struct Collision {
+    Ref<Object> other;
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    Vec3 relativeVelocity{0, 0, 0};
+    Object& gameObject() const { return *other; }
+};
+
+struct PointerEvent {
+    Vec2 position{0, 0};  // screen pixels
+    Vec2 delta{0, 0};     // drag movement since the last event, screen pixels
+    int pointerId = 0;    // 0 = primary
+};
+
+// A host module that takes part in the frame (input, physics, UI, audio...).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void BeginFrame() {}              // 1: latch input
+    virtual void FixedStep(float /*dt*/) {}   // 2: after the fixed-step callbacks: physics and contacts
+    virtual void Gui() {}                     // 7: after every OnGUI
+    virtual void EndFrame() {}                // 8: after destroys
+    virtual void SceneChanged() {}            // a new scene became active
+    virtual void ObjectDestroyed(Object&) {}  // about to be freed
+};
+
+class Scene {
+public:
+    Scene(Runtime& rt, std::string name, int buildIndex, bool hidden = false)
+        : rt_(&rt), name_(std::move(name)), buildIndex_(buildIndex), hidden_(hidden) {}
+    // Objects of a hidden scene (prefab templates) are never active.
+    bool hidden() const { return hidden_; }
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // "/A/B/C" or "A/B/C" from the roots.
+    Object* FindPath(std::string_view path) const;
+    // Depth-first by name; activeOnly skips inactive objects.
+    Object* FindByName(std::string_view name, bool activeOnly) const;
+    template <class F>
+    void ForEach(F&& f) const {
+        for (auto& r : roots_) Walk(*r, f);
+    }
+
+private:
+    friend class Runtime;
+    friend class Object;
+    friend class SceneLoader;
+    friend class PrefabLibrary;
+    friend class Cloner;
+    template <class F>
+    static void Walk(Object& o, F& f) {
+        f(o);
+        for (std::size_t i = 0; i < o.children().size(); ++i) Walk(*o.children()[i], f);
+    }
+    Runtime* rt_;
+    std::string name_;
+    int buildIndex_;
+    bool hidden_;
+    std::vector<std::unique_ptr<Object>> roots_;
+};
+
+struct AsyncOperation {
+    bool isDone = false;
+    float progress = 0;
+    std::string scene;
+};
+
+struct RuntimeOptions {
+    std::filesystem::path assetsDir;  // empty: $SKYSHIFT_ASSETS or the source tree's assets/
+    std::uint64_t seed = 1;
+    int asyncLoadFrames = 3;          // an asynchronous load completes this many frames later
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The Runtime of this thread (the one constructed last and still alive).
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    const RuntimeOptions& options() const { return options_; }
+    const std::filesystem::path& assetsDir() const { return assetsDir_; }
+
+    // --- objects
+    Object& CreateObject(std::string name, Object* parent = nullptr);
+    // A copy of an object tree (an object or a prefab), references inside it remapped.
+    Object& Instantiate(const Object& original, Object* parent = nullptr);
+    Object& Instantiate(const Object& original, const Vec3& position, const Quat& rotation,
+                        Object* parent = nullptr);
+    void Destroy(Object& object);        // at the end of the frame
+    void Destroy(Component& component);  // at the end of the frame
+    void DontDestroyOnLoad(Object& object);
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+
+    Object* Find(std::string_view name) const;  // an active object by name
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindObjectsWithTag(std::string_view tag) const;
+    int CountWithTag(std::string_view tag) const;  // active objects with the tag, O(1)
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class F>
+    void ForEachObject(F&& f) const {
+        active_->ForEach(f);
+        persistent_->ForEach(f);
+    }
+
+    // --- scenes: build index = order of registration
+    void AddScene(std::string name, std::filesystem::path file);
+    void AddSceneText(std::string name, std::string json);
+    // Registers every scene listed in <assets>/scenes/index.json.
+    bool AddScenesFromIndex(std::string* error = nullptr);
+    int sceneCountInBuild() const { return static_cast<int>(sceneList_.size()); }
+    std::string sceneNameAt(int buildIndex) const;
+    int buildIndexOf(std::string_view name) const;
+    void LoadScene(std::string_view name);   // at the end of this frame
+    void LoadScene(int buildIndex);
+    AsyncOperation& LoadSceneAsync(std::string_view name);  // completes a few frames later
+    // Loads now, outside the frame (start-up, tests). False with a message when it fails.
+    bool LoadSceneNow(std::string_view name, std::string* error = nullptr);
+    PrefabLibrary& prefabs();
+
+    // --- frame
+    void Frame(double seconds);
+    GameClock& clock() { return clock_; }
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    // --- scheduling (Component::Invoke and StartRoutine forward here)
+    InvokeId Invoke(Component& owner, float seconds, std::function<void()> fn, const char* name);
+    void CancelInvoke(InvokeId id);
+    void CancelInvokes(const Component& owner);
+    int pendingInvokes() const { return static_cast<int>(invokes_.size()); }
+    RoutineId StartRoutine(Component& owner, Routine routine, const char* name);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(const Component& owner);
+    int runningRoutines() const;
+    TweenSystem& tweens() { return *tweens_; }
+
+    // --- services
+    template <class T>
+    void Provide(std::shared_ptr<T> service) {
+        services_[typeid(T)] = std::static_pointer_cast<void>(service);
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // A game-wide object created on first use, living as long as this Runtime.
+    template <class T>
+    T& global() {
+        auto& slot = services_[typeid(T)];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+    AssetCatalog& assets() { return assets_; }
+    Random& random() { return random_; }
+    void AddSystem(System* system) { systems_.push_back(system); }
+    void RemoveSystem(System* system);
+
+    // Runs f; a MissingReference (or any other error) stops f alone, with one log line naming
+    // the component, the operation and the reference. Returns false when f was stopped.
+    template <class F>
+    bool Guard(const Component* who, std::string_view operation, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            ReportStopped(who, operation, e);
+            return false;
+        }
+    }
+    void ReportStopped(const Component* who, std::string_view operation, const std::exception& e);
+
+    // Components in scene order (depth-first, file order), rebuilt after structural changes.
+    const std::vector<Component*>& ordered();
+
+    // --- host internals used by Object and Component
+    void OnComponentAttached(Component& c);
+    void OnActivationChanged(Object& root);
+    void OnComponentEnabledChanged(Component& c);
+    void OnTagChanged(Object& o, const std::string& oldTag);
+    void MarkDirty() { dirty_ = true; }
+    // While a scene or clone is being built, lifecycle callbacks wait; then the whole tree is
+    // activated at once.
+    struct BuildScope {
+        explicit BuildScope(Runtime& r) : rt(r) { ++rt.building_; }
+        ~BuildScope() { --rt.building_; }
+        Runtime& rt;
+    };
+    bool building() const { return building_ > 0; }
+    // Activation of whole trees (scene load, clones): every Awake, then every OnEnable.
+    void ActivateTrees(const std::vector<Object*>& roots);
+    void TagCount(const std::string& tag, int delta);
+
+private:
+    friend class Object;
+    friend class SceneLoader;
+    friend class PrefabLibrary;
+    friend class Cloner;
+    struct InvokeEntry {
+        InvokeId id;
+        Ref<Component> owner;
+        std::function<void()> fn;
+        const char* name;
+    };
+    struct RoutineRec {
+        RoutineId id;
+        std::coroutine_handle<Routine::promise_type> h;
+        Ref<Component> owner;
+        Object* ownerObject;
+        const char* name;
+        std::uint64_t readyFrame = 0;  // NextFrame: resume in a frame after this one
+        std::int64_t due = 0;          // Seconds (scaled) / Realtime (unscaled)
+        bool dead = false;
+        bool running = false;
+    };
+    struct SceneSource {
+        std::string name;
+        std::filesystem::path file;
+        std::string text;
+    };
+
+    void RunFixedSteps();
+    void RunStarts();
+    void RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* opName);
+    void RunInvokes();
+    void RunRoutines(bool endOfFrame);
+    void ResumeRoutine(RoutineRec& r);
+    void FinishRoutine(RoutineRec& r);
+    void FlushDestroys();
+    void FlushSceneChange();
+    void SwitchTo(std::unique_ptr<Scene> scene);
+    void TearDown(Object& o);
+    void CollectOrder(Object& o);
+    void QueueStart(Component& c);
+    void KillRoutinesOf(Object& o);
+    void Wake(const std::vector<Object*>& turnedOn);
+    void CollectActivation(Object& root, std::vector<Object*>& turnedOn, std::vector<Object*>* turnedOff);
+    std::unique_ptr<Scene> BuildScene(int buildIndex, std::string* error);
+
+    RuntimeOptions options_;
+    std::filesystem::path assetsDir_;
+    Runtime* previous_ = nullptr;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<SceneSource> sceneList_;
+    std::unique_ptr<PrefabLibrary> prefabs_;
+    GameClock clock_;
+    bool quit_ = false;
+
+    std::vector<Component*> order_;
+    std::vector<Component*> phaseLists_[4];
+    bool dirty_ = true;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Object>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::map<std::string, int, std::less<>> tagCounts_;
+
+    std::map<std::pair<std::int64_t, InvokeId>, InvokeEntry> invokes_;
+    std::unordered_map<InvokeId, std::int64_t> invokeDue_;
+    InvokeId nextInvoke_ = 1;
+    std::vector<std::unique_ptr<RoutineRec>> routines_;
+    RoutineId nextRoutine_ = 1;
+
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    AssetCatalog assets_;
+    Random random_;
+    std::vector<System*> systems_;
+
+    int pendingLoad_ = -1;
+    int asyncLoad_ = -1;
+    int asyncFramesLeft_ = 0;
+    std::unique_ptr<AsyncOperation> asyncOp_;
+    int depth_ = 0;  // inside Frame()
+    int building_ = 0;
+};
+
+template <class T>
+T* Runtime::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    auto visit = [&](Object& o) {
+        if (found || o.destroyed()) return;
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && (includeInactive || c->enabled())) {
+                found = t;
+                return;
+            }
+    };
+    ForEachObject(visit);
+    return found;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    auto visit = [&](Object& o) {
+        if (o.destroyed()) return;
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (auto* t = dynamic_cast<T*>(c.get()); t && (includeInactive || c->enabled())) out.push_back(t);
+    };
+    ForEachObject(visit);
+    return out;
+}
+
+// Shorthands for the game: the current Runtime's services.
+inline Object* Find(std::string_view name) { return Runtime::Current().Find(name); }
+
+}  // namespace sky
