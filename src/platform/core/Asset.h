@@ -32,6 +32,10 @@ public:
         return std::dynamic_pointer_cast<T>(Find(name, typeid(T)));
     }
     void Clear() { assets_.clear(); }
+    // Takes every asset of `other` (replacing ones of the same name and type).
+    void Merge(const AssetCatalog& other) {
+        for (auto& [k, a] : other.assets_) assets_[k] = a;
+    }
     std::size_t size() const { return assets_.size(); }
 
     // Asked when a name is not yet in the catalogue (lazy generation).

@@ -29,6 +29,7 @@ enum : unsigned {
     Update = 1u << 1,
     Late = 1u << 2,
     Gui = 1u << 3,
+    Pointer = 1u << 4,  // overrides a pointer event: the UI routes pointer events to it
 };
 }
 
@@ -75,6 +76,7 @@ public:
     void SetEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
+    unsigned phases() const { return phases_; }
 
     template <class T>
     T* GetComponent() const;
@@ -127,6 +129,11 @@ constexpr unsigned PhasesOf() {
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
         m |= phase::Late;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), decltype(&Component::OnGUI)>) m |= phase::Gui;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), decltype(&Component::OnPointerDown)> ||
+                  !std::is_same_v<decltype(&T::OnPointerUp), decltype(&Component::OnPointerUp)> ||
+                  !std::is_same_v<decltype(&T::OnPointerClick), decltype(&Component::OnPointerClick)> ||
+                  !std::is_same_v<decltype(&T::OnDrag), decltype(&Component::OnDrag)>)
+        m |= phase::Pointer;
     return m;
 }
 }  // namespace detail

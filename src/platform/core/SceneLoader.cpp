@@ -488,6 +488,10 @@ json FieldValueToJson(const FieldValue& v, Runtime& rt) {
         v);
 }
 
+bool AssignPlainValue(const FieldValue& v, const json& value, std::string* error) {
+    return AssignPlain(v, value, error);
+}
+
 json FieldsToJson(Component& c) {
     json out = json::object();
     JsonWriter w(c.runtime(), out);

@@ -54,5 +54,7 @@ nlohmann::json FieldsToJson(Component& c);
 nlohmann::json FieldValueToJson(const FieldValue& v, Runtime& rt);
 // Assigns one value from JSON (the console's `set`). False with a reason when it does not fit.
 bool AssignFieldValue(const FieldValue& v, const nlohmann::json& value, Runtime& rt, std::string* error);
+// The same for plain values only (numbers, text, vectors, colours), no Runtime needed.
+bool AssignPlainValue(const FieldValue& v, const nlohmann::json& value, std::string* error);
 
 }  // namespace sky

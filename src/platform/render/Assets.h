@@ -1,0 +1,87 @@
+#pragma once
+// Render assets. The game ships no image files: textures and sprites are generated from their
+// descriptions in assets/catalog.json (colours, stripes, checks, simple icons).
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Math.h"
+
+namespace sky {
+
+class Texture : public Asset {
+public:
+    // How the pixels are made: "solid", "stripes", "checks", "gradient", "icon:<shape>".
+    std::string pattern = "solid";
+    Color color = Color::White();
+    Color color2 = Color::Black();
+    int width = 64, height = 64;
+    int cells = 8;  // stripes or checks across the texture
+    // RGBA8 pixels, made on first use.
+    const std::vector<unsigned char>& pixels() const;
+
+private:
+    mutable std::vector<unsigned char> pixels_;
+};
+
+class Sprite : public Asset {
+public:
+    std::shared_ptr<Texture> texture;
+    Color tint = Color::White();
+};
+
+class Font : public Asset {
+public:
+    int size = 40;
+};
+
+class Material : public Asset {
+public:
+    Color color = Color::White();
+    std::shared_ptr<Texture> mainTexture;
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    std::map<std::string, float> floats;
+    std::map<std::string, Color> colors;
+    std::map<std::string, Vec2> textureOffsets;
+    std::set<std::string> keywords;
+    std::string shader = "Standard";
+
+    void SetFloat(const std::string& name, float v) { floats[name] = v; }
+    float GetFloat(const std::string& name) const {
+        auto it = floats.find(name);
+        return it == floats.end() ? 0.f : it->second;
+    }
+    bool HasFloat(const std::string& name) const { return floats.count(name) > 0; }
+    void SetColor(const std::string& name, const Color& c) {
+        if (name == "_Color") color = c;
+        else colors[name] = c;
+    }
+    Color GetColor(const std::string& name) const {
+        if (name == "_Color") return color;
+        auto it = colors.find(name);
+        return it == colors.end() ? Color::White() : it->second;
+    }
+    void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+        if (name == "_MainTex") mainTexture = std::move(t);
+        else textures[name] = std::move(t);
+    }
+    std::shared_ptr<Texture> GetTexture(const std::string& name) const {
+        if (name == "_MainTex") return mainTexture;
+        auto it = textures.find(name);
+        return it == textures.end() ? nullptr : it->second;
+    }
+    void SetTextureOffset(const std::string& name, Vec2 offset) { textureOffsets[name] = offset; }
+    Vec2 GetTextureOffset(const std::string& name) const {
+        auto it = textureOffsets.find(name);
+        return it == textureOffsets.end() ? Vec2(0, 0) : it->second;
+    }
+    void EnableKeyword(const std::string& k) { keywords.insert(k); }
+    void DisableKeyword(const std::string& k) { keywords.erase(k); }
+    bool IsKeywordEnabled(const std::string& k) const { return keywords.count(k) > 0; }
+    std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+};
+
+}  // namespace sky

@@ -1,0 +1,123 @@
+#pragma once
+// Services the game calls: analytics, the advertising facade, store links, the application.
+// None of them talks to a network; each records what it was asked, for the console and tests.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace sky {
+
+class Runtime;
+
+// Named analytics events: appended as JSON lines to $XDG_STATE_HOME/skyshift/analytics.jsonl
+// (when a file is set) and kept in memory. A failure never reaches the caller.
+class AnalyticsSink {
+public:
+    struct Event {
+        double time;
+        std::string event;
+        std::string screen;
+    };
+    static AnalyticsSink& Of(Runtime& rt);
+    void SetFile(const std::string& path);  // empty: memory only
+    static std::string DefaultFile();
+    void Log(std::string_view event, std::string_view screen);
+    const std::vector<Event>& events() const { return events_; }
+    std::function<void(const Event&)> listener;
+
+private:
+    std::vector<Event> events_;
+    std::string file_;
+    bool failed_ = false;
+};
+
+class CustomAnalytics {
+public:
+    static void logLevelStarted(std::string_view event, std::string_view screen);
+};
+
+// The advertising facade (house-ad placeholders only).
+class ZorvexAds {
+public:
+    static ZorvexAds& Instance();
+    void ShowSmartBanner();
+    void ShowBigBannerTopLeft();
+    void ShowBigBannerTopRight();
+    void HideBanners();
+    void RateUs();
+    void MoreApps();
+    // What is showing, for the renderer: "smart", "bigTopLeft", "bigTopRight" or empty.
+    std::string banner;
+    std::vector<std::string> calls;
+    std::function<void(const std::string&)> listener;
+
+private:
+    void Record(const std::string& call);
+};
+
+// Icon ad: the host draws a placeholder while it is shown.
+class ZorvexIconAd : public Component {
+    SKY_COMPONENT(ZorvexIconAd)
+public:
+    bool shown = true;
+    void HideIcon();
+    void ShowIcon();
+    void fields(FieldVisitor& v) override { v.field("shown", shown); }
+};
+
+// A native ad slot: its presence is what matters to the screens that look for it.
+class ZorvexNativeAd : public Component {
+    SKY_COMPONENT(ZorvexNativeAd)
+public:
+    std::string slot = "default";
+    void fields(FieldVisitor& v) override { v.field("slot", slot); }
+};
+
+// Addresses come from settings; only http and https addresses are opened, by starting the
+// system opener directly (never a shell). The headless runner only records them.
+class AppLinks {
+public:
+    static void OpenStorePage();
+    static void OpenPublisherPage();
+};
+
+class Application {
+public:
+    static void Quit();
+    // True when the address was accepted (http or https) and handed to the opener.
+    static bool OpenURL(const std::string& url);
+    struct State {
+        bool launchOpener = false;  // the window sets this; headless runs only record
+        std::vector<std::string> opened;
+        std::function<void(const std::string&)> listener;
+    };
+    static State& state();
+};
+
+// Settings: assets/settings.json, overridden by $XDG_CONFIG_HOME/skyshift/settings.json.
+class Settings {
+public:
+    static Settings& Of(Runtime& rt);
+    // Loads defaults then the user's file; a damaged file is reported and ignored.
+    void Load(const std::string& defaultsFile, const std::string& userFile);
+    static std::string DefaultUserFile();
+    std::string Text(const std::string& key, const std::string& fallback = {}) const;
+    double Number(const std::string& key, double fallback = 0) const;
+    bool Flag(const std::string& key, bool fallback = false) const;
+    void SetText(const std::string& key, const std::string& value) { text_[key] = value; }
+    void SetNumber(const std::string& key, double v) { numbers_[key] = v; }
+    void SetFlag(const std::string& key, bool v) { flags_[key] = v; }
+    // The raw merged document (bindings and other nested settings), as JSON text.
+    std::string raw;
+
+private:
+    std::map<std::string, std::string> text_;
+    std::map<std::string, double> numbers_;
+    std::map<std::string, bool> flags_;
+};
+
+}  // namespace sky

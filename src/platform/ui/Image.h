@@ -1,0 +1,57 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/Object.h"
+#include "platform/render/Assets.h"
+
+namespace sky {
+
+class Sprite;
+
+enum class ImageType : int { Simple, Filled };
+enum class FillMethod : int { Horizontal, Vertical, Radial360 };
+
+class Image : public Component {
+    SKY_COMPONENT(Image)
+public:
+    std::shared_ptr<Sprite> sprite;
+    Color color = Color::White();
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    bool raycastTarget = true;
+
+    float fillAmount() const { return fillAmount_; }
+    void SetFillAmount(float f);  // clamped to 0..1
+
+    void fields(FieldVisitor& v) override {
+        v.field("sprite", sprite);
+        v.field("color", color);
+        v.field("type", type);
+        v.field("fillMethod", fillMethod);
+        v.field("fillAmount", fillAmount_);
+        v.field("raycastTarget", raycastTarget);
+    }
+
+private:
+    float fillAmount_ = 1.f;
+};
+
+class Slider : public Component {
+    SKY_COMPONENT(Slider)
+public:
+    float value() const { return value_; }
+    void SetValue(float v);  // clamped to 0..1
+    bool interactable = true;
+    void fields(FieldVisitor& v) override {
+        v.field("value", value_);
+        v.field("interactable", interactable);
+    }
+    // Dragging the handle moves the value across the slider's width.
+    void OnDrag(const PointerEvent& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+
+private:
+    float value_ = 0.f;
+};
+
+}  // namespace sky

@@ -1,0 +1,133 @@
+// Registration and the small behaviours of the UI components.
+#include <algorithm>
+
+#include "platform/core/Registry.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Operations.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace sky {
+
+SKY_REGISTER_COMPONENT(RectTransform);
+SKY_REGISTER_COMPONENT(Canvas);
+SKY_REGISTER_COMPONENT(CanvasGroup);
+SKY_REGISTER_COMPONENT(Text);
+SKY_REGISTER_COMPONENT(Image);
+SKY_REGISTER_COMPONENT(Slider);
+SKY_REGISTER_COMPONENT(Button);
+
+Rect RectTransform::canvasRect() const {
+    // The parent's rectangle: the nearest parent with a RectTransform, or the whole canvas.
+    Rect parentRect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    Vec3 parentScale{1, 1, 1};
+    for (Object* p = gameObject().parent(); p; p = p->parent()) {
+        if (auto* prt = p->GetComponent<RectTransform>()) {
+            parentRect = prt->canvasRect();
+            parentScale = p->transform().lossyScale();
+            break;
+        }
+    }
+    const Vec3 lp = transform().localPosition();
+    const Vec3 s = transform().lossyScale();
+    Vec2 sz = size;
+    if (stretch) sz = Vec2(parentRect.width / std::max(1e-6f, parentScale.x), parentRect.height / std::max(1e-6f, parentScale.y)) - size;
+    const Vec2 origin{parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x,
+                      parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y};
+    const float w = sz.x * s.x, h = sz.y * s.y;
+    return Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
+}
+
+void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.f, 1.f); }
+
+void Slider::SetValue(float v) { value_ = std::clamp(v, 0.f, 1.f); }
+
+void Slider::OnPointerDown(const PointerEvent& e) {
+    if (!interactable) return;
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt) return;
+    const Rect r = rt->canvasRect();
+    const Vec2 p = UISystem::Of(runtime()).ScreenToCanvas(e.position);
+    if (r.width > 0) SetValue((p.x - r.x) / r.width);
+}
+
+void Slider::OnDrag(const PointerEvent& e) { OnPointerDown(e); }
+
+bool Button::IsBoundTo(std::string_view op, int arg) const {
+    for (auto& b : onClick)
+        if (b.op == op && (arg == ButtonBinding::kNoArg || b.arg == arg)) return true;
+    return false;
+}
+
+bool Button::IsUsable() const {
+    return interactable && isActiveAndEnabled() && UISystem::GroupInteractable(gameObject());
+}
+
+void Button::OnPointerClick(const PointerEvent&) {
+    if (IsUsable()) Click();
+}
+
+std::string Button::CheckBinding(const ButtonBinding& b, Runtime& rt) {
+    const auto* e = Operations::Instance().Find(b.op);
+    if (!e) return "no operation \"" + b.op + "\"";
+    if (e->takesInt && !b.hasArg()) return "\"" + b.op + "\" takes an integer (\"arg\")";
+    if (!e->takesInt && b.hasArg()) return "\"" + b.op + "\" takes no argument";
+    if (b.target && !e->find(*b.target)) return "\"" + b.target->path() + "\" carries no " + e->type;
+    (void)rt;
+    return {};
+}
+
+void Button::Click() {
+    Runtime& rt = runtime();
+    // Copy: a binding may load a scene or change this button's bindings.
+    auto bindings = onClick;
+    for (auto& b : bindings) {
+        const auto* e = Operations::Instance().Find(b.op);
+        if (!e) {
+            log::Error("{}: no operation \"{}\"", Describe(), b.op);
+            continue;
+        }
+        Component* target = nullptr;
+        if (b.target) {
+            target = e->find(*b.target);
+        } else {
+            rt.ForEachObject([&](Object& o) {
+                if (target || o.destroyed() || !o.activeInHierarchy()) return;
+                target = e->find(o);
+            });
+            if (!target)  // an inactive controller still answers its buttons
+                rt.ForEachObject([&](Object& o) {
+                    if (!target && !o.destroyed()) target = e->find(o);
+                });
+        }
+        if (!target) {
+            log::Error("{}: \"{}\" has no {} to run on", Describe(), b.op, e->type);
+            continue;
+        }
+        const int arg = b.hasArg() ? b.arg : 0;
+        rt.Guard(target, b.op, [&] { e->call(*target, arg); });
+    }
+    auto listeners = listeners_;
+    for (auto& l : listeners) rt.Guard(this, "onClick", l);
+}
+
+// Bindings are checked with the scene: a button bound to nothing that exists is a load error.
+static const bool sky_button_check = [] {
+    SceneLoader::AddCheck([](Scene& scene, std::vector<std::string>& problems) {
+        scene.ForEach([&](Object& o) {
+            for (auto* b : o.GetComponents<Button>())
+                for (std::size_t i = 0; i < b->onClick.size(); ++i) {
+                    const std::string why = Button::CheckBinding(b->onClick[i], o.runtime());
+                    if (!why.empty())
+                        problems.push_back(o.path() + ":Button.onClick[" + std::to_string(i) + "]: " + why);
+                }
+        });
+    });
+    return true;
+}();
+
+}  // namespace sky

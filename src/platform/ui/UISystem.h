@@ -1,0 +1,55 @@
+#pragma once
+// Pointer routing: a press goes to the topmost active UI element under the pointer (the last
+// drawn), and from there to the nearest object up its parents whose components take pointer
+// events. Drags go to the object that took the press; a click is a release over that object.
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+
+namespace sky {
+
+class UISystem {
+public:
+    static UISystem& Of(Runtime& rt);
+    explicit UISystem(Runtime& rt) : rt_(&rt) {}
+    UISystem() = default;
+
+    // Screen size in pixels (the window's, or 1920 x 1080 headless).
+    Vec2 screenSize{1920, 1080};
+    Vec2 ScreenToCanvas(Vec2 screenPixels) const;  // screen: origin upper left, y down
+    Vec2 CanvasToScreen(Vec2 canvas) const;
+
+    // Pointer input at a screen point. Returns the object that took it (or nullptr).
+    Object* PointerDown(Vec2 screen, int pointerId = 0);
+    Object* PointerUp(Vec2 screen, int pointerId = 0);
+    void Drag(Vec2 screen, Vec2 delta, int pointerId = 0);
+    // Topmost hit-testable element under a screen point.
+    Object* HitTest(Vec2 screen) const;
+
+    // Console and tests: the active, usable button bound to an operation (and integer).
+    Button* FindButton(std::string_view op, int arg = ButtonBinding::kNoArg) const;
+    // Presses it: pointer down, up and click on that element. False when there is none.
+    bool Press(std::string_view op, int arg = ButtonBinding::kNoArg);
+    // Pointer events straight to the element carrying a component of `type` (console).
+    Object* FindElementWith(std::string_view type) const;
+    void SendDown(Object& element, Vec2 screen, int pointerId = 0);
+    void SendUp(Object& element, Vec2 screen, int pointerId = 0);
+    void SendDrag(Object& element, Vec2 screen, Vec2 delta, int pointerId = 0);
+
+    // UI elements in drawing order (canvases by sorting order, then scene order).
+    std::vector<Object*> DrawOrder() const;
+    // Combined alpha of the element's groups.
+    static float GroupAlpha(const Object& o);
+    static bool GroupInteractable(const Object& o);
+
+private:
+    Object* Receiver(Object* hit) const;
+    Runtime* rt_ = nullptr;
+    Ref<Object> pressed_[4];
+    Vec2 lastPos_[4];
+};
+
+}  // namespace sky
