@@ -492,6 +492,13 @@ bool AssignPlainValue(const FieldValue& v, const json& value, std::string* error
     return AssignPlain(v, value, error);
 }
 
+json VisitToJson(const std::function<void(FieldVisitor&)>& visit, Runtime& rt) {
+    json out = json::object();
+    JsonWriter w(rt, out);
+    visit(w);
+    return out;
+}
+
 json FieldsToJson(Component& c) {
     json out = json::object();
     JsonWriter w(c.runtime(), out);

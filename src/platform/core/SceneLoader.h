@@ -51,6 +51,8 @@ private:
 // Field values as JSON, for printing and the state digest: vectors and colours are arrays,
 // references are the path of their object (or "prefab:Name", or the asset's name), or null.
 nlohmann::json FieldsToJson(Component& c);
+// The same for anything with a fields(FieldVisitor&) list (game state objects that are not components).
+nlohmann::json VisitToJson(const std::function<void(FieldVisitor&)>& visit, Runtime& rt);
 nlohmann::json FieldValueToJson(const FieldValue& v, Runtime& rt);
 // Assigns one value from JSON (the console's `set`). False with a reason when it does not fit.
 bool AssignFieldValue(const FieldValue& v, const nlohmann::json& value, Runtime& rt, std::string* error);

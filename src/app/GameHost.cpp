@@ -1,0 +1,131 @@
+#include "app/GameHost.h"
+
+#include <ctime>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/console/Script.h"
+#include "platform/render/Catalog.h"
+#include "platform/services/Services.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Gui.h"
+#include "platform/input/Input.h"
+
+namespace skyshift {
+
+using namespace sky;
+
+GameHost::GameHost() = default;
+GameHost::~GameHost() {
+    if (rt_) Checkpoint();
+    rt_.reset();
+}
+
+std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    if (!console::ParseDateTime(text, &y, &mo, &d, &h, &mi, &s)) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(t);
+}
+
+bool GameHost::Init(const HostOptions& o, std::string* error) {
+    options_ = o;
+    RuntimeOptions ro;
+    ro.assetsDir = o.assets;
+    ro.seed = o.seed;
+    rt_ = std::make_unique<Runtime>(ro);
+    Runtime& rt = *rt_;
+
+    // The store first: nothing else may start on a store we were refused.
+    if (o.store) {
+        PreferenceStore::OpenResult res{};
+        store_ = PreferenceStore::Open(*o.store, &res);
+        if (!store_) {
+            if (error) *error = "store " + o.store->string() + ": " + res.message;
+            return false;
+        }
+    } else {
+        store_ = PreferenceStore::InMemory();
+    }
+    rt.Provide<PreferenceStore>(store_);
+
+    // The clock's mark lives beside the store (never in the game's keys); an in-memory run keeps none.
+    std::filesystem::path mark;
+    if (o.store) mark = o.store->string() + ".clock";
+    clock_ = std::make_shared<TrustedClock>(mark);
+    if (o.clock) {
+        auto utc = LocalToUtc(*o.clock);
+        if (!utc) {
+            if (error) *error = "bad --clock \"" + *o.clock + "\" (expected YYYY-MM-DDTHH:MM:SS)";
+            return false;
+        }
+        clock_->Set(*utc);
+    }
+    rt.Provide<TrustedClock>(clock_);
+
+    Settings& settings = Settings::Of(rt);
+    settings.Load((rt.assetsDir() / "settings.json").string(),
+                  o.userSettings.empty() ? Settings::DefaultUserFile() : o.userSettings);
+    garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
+    if (garage_ != "browse" && garage_ != "custom") {
+        log::Warn("settings: garage \"{}\" is neither browse nor custom; browse is used", garage_);
+        garage_ = "browse";
+    }
+    if (o.analyticsFile) AnalyticsSink::Of(rt).SetFile(AnalyticsSink::DefaultFile());
+
+    std::string err;
+    if (!RenderCatalog::LoadFile(rt.assetsDir() / "catalog.json", rt.assets(), &err)) {
+        if (error) *error = err;
+        return false;
+    }
+
+    // The scene list, in build order; the garage scene has one file per variant.
+    const auto index = rt.assetsDir() / "scenes" / "index.json";
+    std::ifstream in(index);
+    if (!in) {
+        if (error) *error = index.string() + ": cannot be read";
+        return false;
+    }
+    try {
+        auto j = nlohmann::json::parse(in);
+        for (auto& s : j.at("scenes")) {
+            std::string file = s.at("file").get<std::string>();
+            if (s.contains("variants") && s["variants"].contains(garage_)) file = s["variants"][garage_].get<std::string>();
+            rt.AddScene(s.at("name").get<std::string>(), rt.assetsDir() / "scenes" / file);
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = index.string() + ": " + e.what();
+        return false;
+    }
+    InputState::Of(rt);
+    Gui::Of(rt);
+
+    const std::string first = o.startScene.empty() ? rt.sceneNameAt(0) : o.startScene;
+    if (!rt.LoadSceneNow(first, &err)) {
+        if (error) *error = "scene \"" + first + "\": " + err;
+        return false;
+    }
+    return true;
+}
+
+void GameHost::Frame(double seconds) {
+    clock_->Tick(std::chrono::duration<double>(seconds));
+    rt_->Frame(seconds);
+}
+
+void GameHost::Checkpoint() {
+    if (store_) store_->Save();
+    if (clock_) clock_->SaveMark();
+}
+
+}  // namespace skyshift

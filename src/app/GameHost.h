@@ -1,0 +1,53 @@
+#pragma once
+// Sets up a Runtime for the whole game, the same way for the window and the console: the
+// preference store, the asset catalogue, settings, the scene list (with the garage variant),
+// the trusted clock and the analytics file; then starts the first scene.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Runtime.h"
+#include "platform/kits/TrustedClock.h"
+#include "platform/store/PreferenceStore.h"
+
+namespace skyshift {
+
+struct HostOptions {
+    std::optional<std::filesystem::path> store;  // none: in memory (nothing written)
+    std::filesystem::path assets;                // empty: the default assets folder
+    std::uint64_t seed = 1;
+    std::string garage;                          // "browse" or "custom"; empty: from settings
+    std::optional<std::string> clock;            // "YYYY-MM-DDTHH:MM:SS" local, the trusted time at start
+    std::string startScene;                      // empty: build index 0
+    bool analyticsFile = false;                  // also append analytics to the state folder
+    std::string userSettings;                    // empty: $XDG_CONFIG_HOME/skyshift/settings.json
+};
+
+class GameHost {
+public:
+    GameHost();
+    ~GameHost();
+    // False with a message when the game cannot start (a store refused, a scene that fails to load).
+    bool Init(const HostOptions& options, std::string* error);
+    sky::Runtime& rt() { return *rt_; }
+    sky::PreferenceStore& store() { return *store_; }
+    sky::TrustedClock& clock() { return *clock_; }
+    const HostOptions& options() const { return options_; }
+    std::string garageVariant() const { return garage_; }
+    // One frame of `seconds` (the trusted clock moves with it).
+    void Frame(double seconds);
+    // Saves the store and the clock's mark (scene changes and exit).
+    void Checkpoint();
+    // Parses "YYYY-MM-DDTHH:MM:SS" local time to a UTC moment.
+    static std::optional<std::chrono::system_clock::time_point> LocalToUtc(const std::string& text);
+
+private:
+    HostOptions options_;
+    std::unique_ptr<sky::Runtime> rt_;
+    std::shared_ptr<sky::PreferenceStore> store_;
+    std::shared_ptr<sky::TrustedClock> clock_;
+    std::string garage_ = "browse";
+};
+
+}  // namespace skyshift

@@ -1,0 +1,62 @@
+#pragma once
+// `skyshift sim`: the game without a window, stepped at a fixed frame time as fast as the CPU
+// allows, driven by commands (docs/console.md) and writing an event log of JSON lines.
+#include <cstdio>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameHost.h"
+#include "app/console/Inspect.h"
+#include "app/console/Script.h"
+
+namespace skyshift::console {
+
+class Console {
+public:
+    Console(GameHost& host, std::ostream& events, double fps);
+    ~Console();
+
+    // Runs one command (the frames it asks for included). False when it failed; the reason is
+    // written as an error event.
+    bool Run(const Command& c);
+    // Runs every line of a stream. Returns the exit status: 0 all went well, 1 a command failed,
+    // 2 a line was not a command. `validateFirst` (a script file) checks every line before running any.
+    int RunStream(std::istream& in, bool validateFirst);
+
+    void Frame();  // one frame, with the input that commands queued for it
+    void Emit(const std::string& type, nlohmann::json fields = nlohmann::json::object());
+    void Error(const std::string& text, int line = 0);
+    bool quit() const { return quit_; }
+    double simSeconds() const;
+    StateRoots& roots() { return roots_; }
+    // Game hooks for kill / hurt / goto (set by the game's front-end glue).
+    std::function<bool(const std::string& tag, int n, std::string* error)> kill;
+    std::function<bool(int amount, std::string* error)> hurt;
+    std::function<bool(const std::string& tag, std::string* error)> goTo;
+    std::function<nlohmann::json()> state;
+    // Input recorder (replays): sees every input command with its frame.
+    std::function<void(const Command&, std::uint64_t frame)> onInput;
+    std::uint64_t frame() const;
+
+private:
+    bool RunFrames(long long n);
+    bool Inspecting(const std::string& path, const nlohmann::json& value);
+    GameHost& host_;
+    std::ostream& out_;
+    double dt_;
+    bool quit_ = false;
+    bool quitEmitted_ = false;
+    StateRoots roots_;
+    int logListener_ = 0;
+    int prefListener_ = 0;
+    std::unique_ptr<sky::System> sceneWatch_;
+    std::vector<std::function<void()>> beforeFrame_;
+    std::vector<std::function<void()>> afterFrame_;
+};
+
+}  // namespace skyshift::console

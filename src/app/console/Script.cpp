@@ -1,0 +1,152 @@
+#include "app/console/Script.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace skyshift::console {
+
+const std::vector<std::pair<std::string, std::string>>& CommandList() {
+    static const std::vector<std::pair<std::string, std::string>> list = {
+        {"wait", "SECONDS"},
+        {"frames", "N"},
+        {"until-scene", "NAME [SECONDS]"},
+        {"tap", "OPERATION [INT]"},
+        {"pointer", "down|up TYPE"},
+        {"drag", "TYPE DX DY"},
+        {"touch", "[X Y]"},
+        {"axis", "NAME VALUE"},
+        {"hold", "NAME"},
+        {"release", "NAME"},
+        {"press", "NAME"},
+        {"clock", "+HOURS | -HOURS | set YYYY-MM-DDTHH:MM:SS"},
+        {"pref", "set KEY int|float|text VALUE | get KEY"},
+        {"prefs", ""},
+        {"inspect", "PATH"},
+        {"set", "PATH VALUE"},
+        {"load", "NAME"},
+        {"scene", ""},
+        {"quit", ""},
+        {"kill", "TAG [N]"},
+        {"hurt", "AMOUNT"},
+        {"goto", "TAG"},
+        {"state", ""},
+    };
+    return list;
+}
+
+bool ParseNumber(const std::string& s, double* out) {
+    if (s.empty() || s.size() > 64) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseInt(const std::string& s, long long* out) {
+    if (s.empty() || s.size() > 32) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end != s.c_str() + s.size()) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* mi, int* sec) {
+    // Exactly YYYY-MM-DDTHH:MM:SS
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
+    auto num = [&](std::size_t at, std::size_t n, int* out) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) || !num(17, 2, sec))
+        return false;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (*y < 1 || *mo < 1 || *mo > 12 || *d < 1 || *d > days[*mo - 1] || *h > 23 || *mi > 59 || *sec > 59) return false;
+    const bool leap = (*y % 4 == 0 && *y % 100 != 0) || *y % 400 == 0;
+    if (*mo == 2 && *d == 29 && !leap) return false;
+    return true;
+}
+
+std::optional<Command> ParseLine(const std::string& raw, int line, std::string* error) {
+    std::string text = raw;
+    if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    std::istringstream in(text);
+    Command c;
+    c.line = line;
+    if (!(in >> c.name)) return std::nullopt;
+    // The last argument of `set` and `pref set` may contain spaces (text values): keep the rest whole.
+    std::string w;
+    while (in >> w) c.args.push_back(w);
+    auto fail = [&](const std::string& why) -> std::optional<Command> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const auto& list = CommandList();
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.first == c.name; });
+    if (it == list.end()) return fail("unknown command \"" + c.name + "\"");
+    const auto n = c.args.size();
+    const std::string usage = "usage: " + c.name + (it->second.empty() ? "" : " " + it->second);
+    double num = 0;
+    long long i = 0;
+    if (c.name == "wait" && !(n == 1 && ParseNumber(c.args[0], &num) && num >= 0)) return fail(usage);
+    if (c.name == "frames" && !(n == 1 && ParseInt(c.args[0], &i) && i >= 0)) return fail(usage);
+    if (c.name == "until-scene" && !(n == 1 || (n == 2 && ParseNumber(c.args[1], &num) && num >= 0))) return fail(usage);
+    if (c.name == "tap" && !(n == 1 || (n == 2 && ParseInt(c.args[1], &i)))) return fail(usage);
+    if (c.name == "pointer" && !(n == 2 && (c.args[0] == "down" || c.args[0] == "up"))) return fail(usage);
+    if (c.name == "drag" && !(n == 3 && ParseNumber(c.args[1], &num) && ParseNumber(c.args[2], &num))) return fail(usage);
+    if (c.name == "touch" && !(n == 0 || (n == 2 && ParseNumber(c.args[0], &num) && ParseNumber(c.args[1], &num))))
+        return fail(usage);
+    if (c.name == "axis" && !(n == 2 && ParseNumber(c.args[1], &num))) return fail(usage);
+    if ((c.name == "hold" || c.name == "release" || c.name == "press" || c.name == "load" || c.name == "goto" ||
+         c.name == "inspect") && n != 1)
+        return fail(usage);
+    if (c.name == "clock") {
+        int y, mo, d, h, mi, s;
+        const bool rel = n == 1 && !c.args[0].empty() && (c.args[0][0] == '+' || c.args[0][0] == '-') &&
+                         ParseNumber(c.args[0], &num);
+        const bool abs = n == 2 && c.args[0] == "set" && ParseDateTime(c.args[1], &y, &mo, &d, &h, &mi, &s);
+        if (!rel && !abs) return fail(usage);
+    }
+    if (c.name == "pref") {
+        const bool get = n == 2 && c.args[0] == "get";
+        bool set = n >= 4 && c.args[0] == "set" && (c.args[2] == "int" || c.args[2] == "float" || c.args[2] == "text");
+        if (set && c.args[2] == "int") set = n == 4 && ParseInt(c.args[3], &i) && i >= INT32_MIN && i <= INT32_MAX;
+        if (set && c.args[2] == "float") set = n == 4 && ParseNumber(c.args[3], &num);
+        if (!get && !set) return fail(usage);
+        if (set && c.args[2] == "text") {
+            // Text keeps its inner spaces: everything after the type word.
+            auto pos = text.find(" text ");
+            std::string value = text.substr(pos + 6);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
+            c.args.resize(3);
+            c.args.push_back(value);
+        }
+    }
+    if ((c.name == "prefs" || c.name == "scene" || c.name == "quit" || c.name == "state") && n != 0) return fail(usage);
+    if (c.name == "set") {
+        if (n < 2) return fail(usage);
+        auto pos = text.find(c.args[0]) + c.args[0].size();
+        std::string value = text.substr(pos);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
+        c.args.resize(1);
+        c.args.push_back(value);
+    }
+    if (c.name == "kill" && !(n == 1 || (n == 2 && ParseInt(c.args[1], &i) && i >= 1))) return fail(usage);
+    if (c.name == "hurt" && !(n == 1 && ParseInt(c.args[0], &i) && i >= 0 && i <= INT32_MAX)) return fail(usage);
+    return c;
+}
+
+}  // namespace skyshift::console

@@ -1,0 +1,28 @@
+#pragma once
+// The console's command language: one command a line, '#' starts a comment.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skyshift::console {
+
+struct Command {
+    std::string name;               // "wait", "tap", "pref", ...
+    std::vector<std::string> args;  // the words after it
+    int line = 0;
+};
+
+// Parses one line. Empty lines and comments give nullopt with no error; a line whose command is
+// unknown, or whose arguments do not fit the command, gives nullopt and sets *error.
+std::optional<Command> ParseLine(const std::string& text, int line, std::string* error);
+
+// Every command the console knows, with its argument pattern (for errors and docs).
+const std::vector<std::pair<std::string, std::string>>& CommandList();
+
+// "+3", "-48", "2.5": hours for the clock command; false when not a number.
+bool ParseNumber(const std::string& s, double* out);
+bool ParseInt(const std::string& s, long long* out);
+// "2026-12-23T10:00:00" as a local date-time; false when malformed.
+bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* mi, int* sec);
+
+}  // namespace skyshift::console
