@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target skyshift
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/release/skyshift-window ]; then
-  exec build/release/skyshift-window "$@"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/release/skyshift "$@"
 fi
 exec build/release/skyshift sim --demo "$@"

@@ -5,8 +5,10 @@
 
 namespace skyshift {
 
+std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots() { return {}; }
+
 void AttachGame(console::Console& console, GameHost& host) {
-    (void)console;
+    for (auto& [name, visit] : GameStateRoots()) console.roots()[name] = visit;
     (void)host;
 }
 

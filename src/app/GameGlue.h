@@ -1,7 +1,11 @@
 #pragma once
 // What the front-ends know of the game itself: the console's state roots (Manager), its QA
 // commands (kill, hurt, goto) and the state digest, and the demo script.
+#include <functional>
+#include <map>
 #include <string>
+
+#include "platform/core/Fields.h"
 
 namespace skyshift {
 
@@ -11,6 +15,8 @@ class Console;
 }
 
 void AttachGame(console::Console& console, GameHost& host);
+// Game state that is not a component but has a fields list ("Manager"), by name.
+std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots();
 std::string DemoScript();
 
 }  // namespace skyshift

@@ -10,6 +10,9 @@
 #include "app/GameGlue.h"
 #include "app/console/Console.h"
 #include "app/console/Script.h"
+#ifdef SKYSHIFT_WINDOW
+#include "app/window/Window.h"
+#endif
 
 namespace {
 
@@ -112,7 +115,12 @@ int Sim(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc - 2, argv + 2);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(nullptr);
+#ifdef SKYSHIFT_WINDOW
+    if (skyshift::window::DisplayAvailable()) return skyshift::window::Run(argc - 1, argv + 1);
+    std::cerr << "skyshift: no display; running the headless demo (skyshift sim --demo)\n";
+#else
     std::cerr << "skyshift: this build has no window; running the headless demo (skyshift sim --demo)\n";
+#endif
     char demo[] = "--demo";
     char* args[] = {demo};
     return Sim(1, args);

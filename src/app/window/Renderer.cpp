@@ -1,0 +1,388 @@
+#include "app/window/Renderer.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/window/Meshes.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace skyshift::window {
+
+using namespace sky;
+
+namespace {
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec2 vUV;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormal * aNormal;
+    vUV = aUV;
+    gl_Position = uViewProj * w;
+})";
+
+const char* kFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUV;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform vec2 uOffset;
+uniform vec2 uTiling;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uUnlit;
+out vec4 frag;
+void main() {
+    vec4 base = uColor;
+    if (uHasTex == 1) base *= texture(uTex, vUV * uTiling + uOffset);
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = uUnlit == 1 ? base.rgb : base.rgb * (uAmbient + diffuse * uLightColor);
+    float d = length(vWorld - uEye);
+    float fog = 1.0 - exp(-uFogDensity * d);
+    frag = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+})";
+
+GLuint Compile(GLenum type, const char* src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        if (error) *error = buf;
+        return 0;
+    }
+    return s;
+}
+
+ImU32 ToImColor(const Color& c, float alpha = 1.f) {
+    return IM_COL32(static_cast<int>(std::clamp(c.r, 0.f, 1.f) * 255), static_cast<int>(std::clamp(c.g, 0.f, 1.f) * 255),
+                    static_cast<int>(std::clamp(c.b, 0.f, 1.f) * 255),
+                    static_cast<int>(std::clamp(c.a * alpha, 0.f, 1.f) * 255));
+}
+
+struct Particle {
+    Vec3 p, v;
+    float life;
+};
+}  // namespace
+
+struct Renderer::Gpu {
+    GLuint program = 0;
+    struct MeshGpu {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+    };
+    std::map<int, MeshGpu> meshes;
+    std::map<const Texture*, GLuint> textures;
+    std::map<const ParticleSystem*, std::vector<Particle>> particles;
+    GLint uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
+        uFogColor, uFogDensity, uUnlit;
+    Texture white;
+
+    MeshGpu& Mesh(sky::Mesh m) {
+        auto it = meshes.find(static_cast<int>(m));
+        if (it != meshes.end()) return it->second;
+        MeshData d = BuildMesh(m);
+        MeshGpu g;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)), d.indices.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        g.count = static_cast<GLsizei>(d.indices.size());
+        return meshes[static_cast<int>(m)] = g;
+    }
+};
+
+Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+    if (!vs || !fs) return false;
+    Gpu& g = *gpu_;
+    g.program = glCreateProgram();
+    glAttachShader(g.program, vs);
+    glAttachShader(g.program, fs);
+    glLinkProgram(g.program);
+    GLint ok = 0;
+    glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        if (error) *error = "shader program did not link";
+        return false;
+    }
+    auto u = [&](const char* n) { return glGetUniformLocation(g.program, n); };
+    g.uModel = u("uModel");
+    g.uViewProj = u("uViewProj");
+    g.uNormal = u("uNormal");
+    g.uColor = u("uColor");
+    g.uTex = u("uTex");
+    g.uHasTex = u("uHasTex");
+    g.uOffset = u("uOffset");
+    g.uTiling = u("uTiling");
+    g.uLightDir = u("uLightDir");
+    g.uLightColor = u("uLightColor");
+    g.uAmbient = u("uAmbient");
+    g.uEye = u("uEye");
+    g.uFogColor = u("uFogColor");
+    g.uFogDensity = u("uFogDensity");
+    g.uUnlit = u("uUnlit");
+    g.white.name = "white";
+    g.white.width = g.white.height = 2;
+    return true;
+}
+
+unsigned Renderer::TextureFor(const Texture* t) {
+    if (!t) t = &gpu_->white;
+    auto it = gpu_->textures.find(t);
+    if (it != gpu_->textures.end()) return it->second;
+    const auto& px = t->pixels();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width), std::max(1, t->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gpu_->textures[t] = id;
+    return id;
+}
+
+void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
+    Gpu& g = *gpu_;
+    Camera* cam = Camera::Main(rt);
+    SceneSettings* settings = rt.FindObjectOfType<SceneSettings>(true);
+    Color sky = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
+    if (settings && settings->skybox) {
+        const float e = settings->skybox->HasFloat("_Exposure") ? settings->skybox->GetFloat("_Exposure") : 1.f;
+        const Color c = settings->skybox->color;
+        sky = Color(c.r * e, c.g * e, c.b * e, 1);
+    }
+    glViewport(0, 0, w, h);
+    glClearColor(std::clamp(sky.r, 0.f, 1.f), std::clamp(sky.g, 0.f, 1.f), std::clamp(sky.b, 0.f, 1.f), 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam) return;
+
+    const Transform& ct = cam->transform();
+    const Vec3 eye = ct.position();
+    const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
+    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(w) / std::max(1, h),
+                                                 cam->nearClip, cam->farClip);
+    const glm::mat4 vp = proj * view;
+
+    Vec3 lightDir = glm::normalize(Vec3(-0.4f, -1.f, 0.3f));
+    Color lightColor = Color::White();
+    float lightIntensity = 1.f;
+    if (Light* l = rt.FindObjectOfType<Light>()) {
+        lightDir = l->transform().forward();
+        lightColor = l->color;
+        lightIntensity = l->intensity;
+    }
+    const Color amb = settings ? settings->ambient : Color(0.4f, 0.4f, 0.45f, 1);
+    const Color fogColor = settings ? settings->fogColor : sky;
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.program);
+    glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3f(g.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(g.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity, lightColor.b * lightIntensity);
+    glUniform3f(g.uAmbient, amb.r, amb.g, amb.b);
+    glUniform3f(g.uEye, eye.x, eye.y, eye.z);
+    glUniform3f(g.uFogColor, fogColor.r, fogColor.g, fogColor.b);
+    glUniform1f(g.uFogDensity, settings && settings->fog ? 0.006f : 0.0008f);
+    glUniform1i(g.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto draw = [&](sky::Mesh mesh, const glm::mat4& model, const Color& color, const Texture* tex, Vec2 offset, Vec2 tiling, bool unlit) {
+        auto& m = g.Mesh(mesh);
+        glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(model));
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(g.uColor, color.r, color.g, color.b, color.a);
+        glUniform1i(g.uHasTex, tex ? 1 : 0);
+        glUniform2f(g.uOffset, offset.x, offset.y);
+        glUniform2f(g.uTiling, tiling.x, tiling.y);
+        glUniform1i(g.uUnlit, unlit ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    };
+
+    std::vector<std::pair<glm::mat4, float>> shadows;
+    std::vector<ParticleSystem*> emitters;
+    rt.ForEachObject([&](Object& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        for (auto& c : o.components()) {
+            if (!c->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+                const Material* mat = mr->drawnMaterial();
+                const glm::mat4 model = o.transform().localToWorld();
+                const Color col = mat ? mat->color : Color(0.8f, 0.8f, 0.8f, 1);
+                const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
+                const Vec2 off = mat ? mat->GetTextureOffset("_MainTex") : Vec2(0, 0);
+                Vec2 tiling{1, 1};
+                if (mat && mat->HasFloat("_Tiling")) tiling = Vec2(mat->GetFloat("_Tiling"));
+                draw(mr->mesh, model, col, tex, off, tiling, mat && mat->shader == "Unlit");
+                if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
+                    const Vec3 p = o.transform().position();
+                    const Vec3 s = o.transform().lossyScale();
+                    glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
+                                   glm::scale(glm::mat4(1), Vec3(std::max(1.f, s.x * 1.3f), 1, std::max(1.f, s.z * 1.3f)));
+                    shadows.emplace_back(sh, std::clamp(1.f - p.y / 60.f, 0.1f, 0.6f));
+                }
+            } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
+                const glm::mat4 model = o.transform().localToWorld() * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
+                                        glm::scale(glm::mat4(1), Vec3(sr->size.x, 1, sr->size.y));
+                const Texture* tex = sr->sprite ? sr->sprite->texture.get() : nullptr;
+                draw(sky::Mesh::Quad, model, sr->color, tex, {0, 0}, {1, 1}, true);
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+                emitters.push_back(ps);
+            }
+        }
+    });
+    glDepthMask(GL_FALSE);
+    for (auto& [m, a] : shadows) draw(sky::Mesh::Quad, m, Color(0, 0, 0, a), nullptr, {0, 0}, {1, 1}, true);
+    // Particles: simple streaks simulated here, for the look only (rain, smoke, sparks).
+    for (ParticleSystem* ps : emitters) {
+        auto& list = g.particles[ps];
+        const Transform& t = ps->transform();
+        const Vec3 s = t.lossyScale();
+        if (ps->isPlaying()) {
+            const int n = static_cast<int>(ps->rate * dt + rt.random().Value());
+            for (int i = 0; i < n && list.size() < 3000; ++i) {
+                const Vec3 off{rt.random().Range(-0.5f, 0.5f) * s.x, rt.random().Range(-0.5f, 0.5f) * s.y,
+                               rt.random().Range(-0.5f, 0.5f) * s.z};
+                list.push_back({t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
+            }
+        }
+        for (auto& p : list) {
+            p.p += p.v * dt;
+            p.life -= dt;
+        }
+        std::erase_if(list, [](const Particle& p) { return p.life <= 0; });
+        for (auto& p : list) {
+            const glm::mat4 m = glm::translate(glm::mat4(1), p.p) * glm::scale(glm::mat4(1), Vec3(0.05f, 0.6f, 0.05f));
+            draw(sky::Mesh::Box, m, ps->color, nullptr, {0, 0}, {1, 1}, true);
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawUi(Runtime& rt, int w, int h) {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    UISystem& ui = UISystem::Of(rt);
+    ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
+    const float k = static_cast<float>(h) / Canvas::kReferenceHeight;
+    for (Object* o : ui.DrawOrder()) {
+        auto* rect = o->GetComponent<RectTransform>();
+        const Rect r = rect->canvasRect();
+        const Vec2 a = ui.CanvasToScreen({r.x, r.y + r.height});
+        const Vec2 b = ui.CanvasToScreen({r.x + r.width, r.y});
+        const float alpha = UISystem::GroupAlpha(*o);
+        if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
+            float fx = 1.f;
+            if (img->type == ImageType::Filled) fx = img->fillAmount();
+            Vec2 bb = b;
+            Vec2 aa = a;
+            if (img->fillMethod == FillMethod::Vertical) aa.y = b.y - (b.y - a.y) * fx;
+            else bb.x = a.x + (b.x - a.x) * fx;
+            Color col = img->color;
+            if (img->sprite && img->sprite->texture) {
+                col = Color(col.r * img->sprite->tint.r, col.g * img->sprite->tint.g, col.b * img->sprite->tint.b, col.a * img->sprite->tint.a);
+                const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(TextureFor(img->sprite->texture.get())));
+                const float u1 = img->fillMethod == FillMethod::Vertical ? 1.f : fx;
+                dl->AddImage(id, ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ImVec2(0, 0), ImVec2(u1, 1), ToImColor(col, alpha));
+            } else {
+                dl->AddRectFilled(ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ToImColor(col, alpha), 6.f * k);
+            }
+        }
+        if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) {
+            dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y), IM_COL32(40, 40, 40, static_cast<int>(200 * alpha)), 4);
+            dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(a.x + (b.x - a.x) * sl->value(), b.y),
+                              IM_COL32(90, 200, 90, static_cast<int>(255 * alpha)), 4);
+        }
+        if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+            const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
+            ImFont* font = ImGui::GetFont();
+            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, std::max(1.f, b.x - a.x), t->text.c_str());
+            const int al = static_cast<int>(t->alignment);
+            float x = a.x, y = a.y;
+            if (al % 3 == 1) x = (a.x + b.x - ts.x) / 2;
+            if (al % 3 == 2) x = b.x - ts.x;
+            if (al / 3 == 1) y = (a.y + b.y - ts.y) / 2;
+            if (al / 3 == 2) y = b.y - ts.y;
+            dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), t->text.c_str(), nullptr, std::max(1.f, b.x - a.x));
+        }
+    }
+    // Immediate-mode labels (frame-rate display, flight HUD).
+    for (const GuiLabel& l : Gui::Of(rt).labels()) {
+        const float size = static_cast<float>(l.style.fontSize);
+        ImFont* font = ImGui::GetFont();
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, l.text.c_str());
+        const int al = static_cast<int>(l.style.alignment);
+        float x = l.rect.x, y = l.rect.y;
+        if (al % 3 == 1) x = l.rect.x + (l.rect.width - ts.x) / 2;
+        if (al % 3 == 2) x = l.rect.x + l.rect.width - ts.x;
+        if (al / 3 == 1) y = l.rect.y + (l.rect.height - ts.y) / 2;
+        if (al / 3 == 2) y = l.rect.y + l.rect.height - ts.y;
+        dl->AddText(font, size, ImVec2(x, y), ToImColor(l.style.color), l.text.c_str());
+    }
+    // House-ad placeholders where the facade shows a banner.
+    const std::string& banner = ZorvexAds::Instance().banner;
+    if (!banner.empty()) {
+        ImVec2 a, b;
+        if (banner == "smart") a = ImVec2(w * 0.3f, h - 90 * k), b = ImVec2(w * 0.7f, static_cast<float>(h));
+        else if (banner == "bigTopLeft") a = ImVec2(10 * k, 10 * k), b = ImVec2(310 * k, 260 * k);
+        else a = ImVec2(w - 310 * k, 10 * k), b = ImVec2(w - 10 * k, 260 * k);
+        dl->AddRectFilled(a, b, IM_COL32(30, 30, 60, 200), 8);
+        dl->AddRect(a, b, IM_COL32(200, 200, 255, 255), 8, 0, 2);
+        dl->AddText(ImGui::GetFont(), 22 * k * 1.5f, ImVec2(a.x + 12, a.y + 8), IM_COL32(230, 230, 255, 255), "skyshift - play more!");
+    }
+}
+
+}  // namespace skyshift::window

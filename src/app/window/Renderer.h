@@ -1,0 +1,30 @@
+#pragma once
+// Draws the active scene (OpenGL 3.3 core) from its main camera, then the UI canvases, the
+// immediate-mode labels and the ad placeholders (through Dear ImGui's draw lists).
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/render/Renderers.h"
+
+namespace skyshift::window {
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    bool Init(std::string* error);
+    // The 3D pass for a framebuffer of w x h pixels.
+    void DrawScene(sky::Runtime& rt, int w, int h, float dt);
+    // The 2D pass (call between ImGui::NewFrame and ImGui::Render).
+    void DrawUi(sky::Runtime& rt, int w, int h);
+    // The GL texture for a generated texture (made on first use).
+    unsigned TextureFor(const sky::Texture* t);
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+};
+
+}  // namespace skyshift::window

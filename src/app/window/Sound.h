@@ -1,0 +1,25 @@
+#pragma once
+// SDL audio: the catalogue's sounds are synthesised at first use and mixed in the audio
+// callback; the global audio pause silences the mix.
+#include <memory>
+
+namespace sky {
+class Runtime;
+}
+
+namespace skyshift::window {
+
+class Sound {
+public:
+    Sound();
+    ~Sound();
+    bool Open();  // false when there is no audio device (the game goes on silently)
+    void Attach(sky::Runtime& rt, float volume);
+    void Update(sky::Runtime& rt);  // per frame: the pause flag
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace skyshift::window
