@@ -1,0 +1,714 @@
+#include "platform/store/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "platform/core/Log.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kApplicationId = 0x534B5953;  // "SKYS": tells our file from any other SQLite file
+constexpr int kSchemaVersion = 1;           // raise with a migration when the table changes
+// Only a foreign tool (the sqlite3 shell) can hold the database lock, since a second copy of the
+// game is stopped by the lock file; a frame must not wait long for it.
+constexpr int kBusyTimeoutMs = 100;
+
+constexpr const char* kSchema =
+    "CREATE TABLE prefs("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " value NOT NULL,"
+    // No IN (...) here: it would make every write build a temporary table.
+    " CHECK ((type = 0 AND typeof(value) = 'integer') OR (type = 1 AND typeof(value) = 'real')"
+    "     OR (type = 2 AND typeof(value) = 'text'))"
+    ") WITHOUT ROWID;";
+constexpr const char* kExpectedColumns = "key:1,type:0,value:0";
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
+    return fs::path(p.string() + std::string(suffix));
+}
+
+std::string UtcStamp(std::time_t t, const char* format) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+std::string Errno() {
+    return std::strerror(errno);
+}
+
+// XDG asks for 0700 on the directories it has us create.
+bool MakeDirs(const fs::path& dir, std::string* err) {
+    if (dir.empty()) return true;
+    fs::path at;
+    for (const auto& part : dir) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            *err = "cannot create " + at.string() + ": " + Errno();
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *err = dir.string() + " is not a directory";
+        return false;
+    }
+    return true;
+}
+
+// Creates an empty file readable by its owner only; SQLite gives its -wal and -shm files the
+// same mode.
+bool CreateOwnerOnly(const fs::path& p, std::string* err) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *err = "cannot create " + p.string() + ": " + Errno();
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return true;
+}
+
+void SyncDir(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool Exists(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// holdCheckpoint: no checkpoint when the connection closes, so a file we refuse or move aside is
+// left exactly as it was found.
+Db OpenDb(const fs::path& p, int flags, bool holdCheckpoint, std::string* err) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(p.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        *err = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, holdCheckpoint ? 1 : 0, nullptr);
+    return db;
+}
+
+int Exec(sqlite3* db, const char* sql, std::string* err) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && err) *err = msg ? msg : sqlite3_errstr(rc);
+    sqlite3_free(msg);
+    return rc;
+}
+
+// One row, one column. Returns the SQLite result code; *text is empty for NULL.
+int QueryOne(sqlite3* db, const char* sql, std::string* text, std::string* err) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) {
+        *err = sqlite3_errmsg(db);
+        return rc;
+    }
+    rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(raw, 0);
+        *text = t ? reinterpret_cast<const char*>(t) : "";
+        return SQLITE_OK;
+    }
+    if (rc == SQLITE_DONE) {
+        text->clear();
+        return SQLITE_OK;
+    }
+    *err = sqlite3_errmsg(db);
+    return rc;
+}
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+enum class Verdict { Good, Empty, Damaged, Newer, Unreadable };
+struct Check {
+    Verdict verdict;
+    std::string reason;
+    long long version = 0;
+};
+
+// Decides what an existing file is, reading only.
+Check Inspect(sqlite3* db) {
+    std::string err, appId, version, objects;
+    auto failed = [&](int rc) {
+        return Check{IsDamage(rc) ? Verdict::Damaged : Verdict::Unreadable, err};
+    };
+    if (int rc = QueryOne(db, "PRAGMA application_id", &appId, &err)) return failed(rc);
+    if (int rc = QueryOne(db, "PRAGMA user_version", &version, &err)) return failed(rc);
+    if (int rc = QueryOne(db, "SELECT count(*) FROM sqlite_schema", &objects, &err))
+        return failed(rc);
+    long long id = std::atoll(appId.c_str()), ver = std::atoll(version.c_str());
+    if (id == 0 && ver == 0 && objects == "0") return {Verdict::Empty, "no data"};
+    if (id != kApplicationId) return {Verdict::Damaged, "not a skyshift store"};
+    if (ver > kSchemaVersion) return {Verdict::Newer, "", ver};
+    if (ver < 1) return {Verdict::Damaged, "unknown store version " + version};
+
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(3)", -1, &raw, nullptr);
+    Stmt check(raw);
+    if (rc != SQLITE_OK) {
+        err = sqlite3_errmsg(db);
+        return failed(rc);
+    }
+    std::string report;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(raw, 0);
+        if (!report.empty()) report += "; ";
+        report += t ? reinterpret_cast<const char*>(t) : "";
+    }
+    if (rc != SQLITE_DONE) {
+        err = sqlite3_errmsg(db);
+        return failed(rc);
+    }
+    if (report != "ok") return {Verdict::Damaged, "integrity check failed: " + report};
+
+    std::string columns;
+    rc = QueryOne(db,
+                  "SELECT group_concat(name || ':' || pk, ',') FROM "
+                  "(SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid)",
+                  &columns, &err);
+    if (rc != SQLITE_OK) return failed(rc);
+    if (columns != kExpectedColumns) return {Verdict::Damaged, "wrong schema"};
+    return {Verdict::Good, {}};
+}
+
+bool InitSchema(sqlite3* db, std::string* err) {
+    std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
+                      "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                      ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
+    if (Exec(db, sql.c_str(), err) != SQLITE_OK) {
+        Exec(db, "ROLLBACK", nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool Configure(sqlite3* db, std::string* err) {
+    std::string mode;
+    if (int rc = QueryOne(db, "PRAGMA journal_mode = WAL", &mode, err); rc != SQLITE_OK)
+        return false;
+    if (mode != "wal") {
+        *err = "the file system refused WAL mode (journal mode " + mode + ")";
+        return false;
+    }
+    // NORMAL in WAL mode: a committed write survives a crash of the process; Save() adds the
+    // full sync that also survives a power cut.
+    if (Exec(db, "PRAGMA synchronous = NORMAL", err) != SQLITE_OK) return false;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return true;
+}
+
+// Moves the store and its write-ahead log to `<path>.damaged-<UTC time>`. The -shm file only
+// indexes the log and is rebuilt, so it is removed.
+bool MoveAside(const fs::path& path, const char* label, fs::path* moved, std::string* err) {
+    std::string base =
+        path.string() + "." + label + "-" + UtcStamp(std::time(nullptr), "%Y%m%d-%H%M%S");
+    fs::path target = base;
+    for (int n = 2; Exists(target) || Exists(WithSuffix(target, "-wal")); ++n)
+        target = base + "-" + std::to_string(n);
+    bool any = false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        fs::path from = WithSuffix(path, suffix);
+        if (!Exists(from)) continue;
+        struct stat st {};
+        if (*suffix && ::stat(from.c_str(), &st) == 0 && st.st_size == 0) {
+            ::unlink(from.c_str());  // an empty log holds nothing
+            continue;
+        }
+        if (::rename(from.c_str(), WithSuffix(target, suffix).c_str()) != 0) {
+            *err = "cannot move " + from.string() + ": " + Errno();
+            return false;
+        }
+        any = true;
+    }
+    ::unlink(WithSuffix(path, "-shm").c_str());
+    SyncDir(path.parent_path());
+    *moved = any ? target : fs::path();
+    return true;
+}
+
+std::string ModifiedAt(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return "an unknown time";
+    return UtcStamp(st.st_mtime, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+std::string HomeDir() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return ".";
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore());
+}
+
+std::filesystem::path PreferenceStore::DefaultPath() {
+    if (const char* s = std::getenv("SKYSHIFT_STORE"); s && *s) return s;
+    fs::path data;
+    // XDG: a relative value is to be ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
+        data = x;
+    else
+        data = fs::path(HomeDir()) / ".local" / "share";
+    return data / "skyshift" / "prefs.db";
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& path,
+                                                       OpenResult* result) {
+    auto finish = [&](std::unique_ptr<PreferenceStore> store, log::Level level,
+                      const std::string& message) {
+        log::Write(level, "store: " + message);
+        if (result) *result = OpenResult{store != nullptr, message};
+        return store;
+    };
+    auto refuse = [&](const std::string& message) {
+        return finish(nullptr, log::Level::Error, message);
+    };
+    if (path.empty()) return refuse("no store path given; refused");
+    const std::string name = path.string();
+
+    std::string err;
+    if (!MakeDirs(path.parent_path(), &err)) return refuse(err + "; the store was not opened");
+
+    // The lock lives as long as the store; a second copy of the game on the same file would
+    // otherwise interleave its writes with ours.
+    fs::path lockPath = WithSuffix(path, ".lock");
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return refuse("cannot create the lock file " + lockPath.string() + ": " + Errno());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK)
+            return refuse(name + " is in use by another running copy of the game; refused");
+        return refuse("cannot lock " + lockPath.string() + ": " + std::strerror(e));
+    }
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+    store->path_ = path;
+    store->lockFd_ = fd;
+
+    constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    log::Level level = log::Level::Info;
+    std::string message;
+    Db db;
+    auto startFresh = [&]() -> bool {
+        if (!CreateOwnerOnly(path, &err)) return false;
+        db = OpenDb(path, kCreate, false, &err);
+        return db && Configure(db.get(), &err) && InitSchema(db.get(), &err);
+    };
+
+    if (!Exists(path)) {
+        // A log without its database would be replayed into the new file.
+        fs::path orphan;
+        if (Exists(WithSuffix(path, "-wal")) || Exists(WithSuffix(path, "-journal"))) {
+            if (!MoveAside(path, "orphan", &orphan, &err)) return refuse(err + "; refused");
+        }
+        if (!startFresh()) return refuse("cannot create " + name + ": " + err);
+        message = "created a new store at " + name;
+        if (!orphan.empty()) {
+            level = log::Level::Warn;
+            message += " (a log left without its database was moved to " + orphan.string() + ")";
+        }
+    } else {
+        db = OpenDb(path, SQLITE_OPEN_READWRITE, true, &err);
+        if (!db)
+            return refuse("cannot open " + name + " (" + err +
+                          "); refused, the file is left untouched");
+        Check check = Inspect(db.get());
+        switch (check.verdict) {
+            case Verdict::Good:
+                if (!Configure(db.get(), &err)) return refuse("cannot set up " + name + ": " + err);
+                break;
+            case Verdict::Empty:
+                if (!Configure(db.get(), &err) || !InitSchema(db.get(), &err))
+                    return refuse("cannot set up " + name + ": " + err);
+                message = name + " held no data; started a new store";
+                break;
+            case Verdict::Newer:
+                return refuse(fmt::format(
+                    "{} was written by a newer version of the game (store version {}, this game "
+                    "reads up to {}); refused, the file is left untouched",
+                    name, check.version, kSchemaVersion));
+            case Verdict::Unreadable:
+                return refuse("cannot read " + name + " (" + check.reason +
+                              "); refused, the file is left untouched");
+            case Verdict::Damaged: {
+                db.reset();
+                fs::path aside;
+                if (!MoveAside(path, "damaged", &aside, &err))
+                    return refuse(name + " is damaged (" + check.reason +
+                                  ") and could not be moved aside (" + err + "); refused");
+                level = log::Level::Warn;
+                message = name + " was damaged (" + check.reason + "); moved it aside to " +
+                          aside.string();
+                fs::path bak = WithSuffix(path, ".bak");
+                std::string bakProblem = "there is none";
+                if (Exists(bak)) {
+                    Db from = OpenDb(bak, SQLITE_OPEN_READWRITE, true, &err);
+                    Check bakCheck = from ? Inspect(from.get()) : Check{Verdict::Unreadable, err};
+                    if (bakCheck.verdict == Verdict::Newer)
+                        return refuse(message + "; its backup " + bak.string() +
+                                      " was written by a newer version of the game; refused");
+                    if (bakCheck.verdict == Verdict::Good) {
+                        bool restored = CreateOwnerOnly(path, &err) &&
+                                        (db = OpenDb(path, kCreate, false, &err)) != nullptr;
+                        if (restored) {
+                            sqlite3_backup* b =
+                                sqlite3_backup_init(db.get(), "main", from.get(), "main");
+                            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+                            sqlite3_backup_finish(b);
+                            restored = rc == SQLITE_DONE && Configure(db.get(), &err);
+                            if (rc != SQLITE_DONE) err = sqlite3_errmsg(db.get());
+                        }
+                        if (restored) {
+                            message += " and restored the backup made at " + ModifiedAt(bak);
+                            break;
+                        }
+                        bakProblem = "restoring it failed: " + err;
+                        db.reset();
+                        ::unlink(path.c_str());
+                    } else {
+                        bakProblem = bak.string() + " is unusable too (" + bakCheck.reason + ")";
+                    }
+                }
+                if (!startFresh()) return refuse(message + "; cannot create a new store: " + err);
+                message += "; no usable backup (" + bakProblem + "), started a new store";
+                break;
+            }
+        }
+    }
+
+    store->db_ = db.release();
+    if (!store->Prepare(&err) || !store->Load(&err))
+        return refuse("cannot read " + name + ": " + err + "; refused");
+    if (message.empty()) message = fmt::format("opened {} ({} keys)", name, store->values_.size());
+    // The file just passed its checks: it becomes the last-good copy.
+    if (!store->values_.empty()) store->Backup();
+    return finish(std::move(store), level, message);
+}
+
+bool PreferenceStore::Prepare(std::string* problem) {
+    const char* upsert =
+        "INSERT INTO prefs(key, type, value) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+    if (sqlite3_prepare_v3(db_, upsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                           &erase_, nullptr) != SQLITE_OK) {
+        *problem = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+bool PreferenceStore::Load(std::string* problem) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &raw, nullptr) !=
+        SQLITE_OK) {
+        *problem = sqlite3_errmsg(db_);
+        return false;
+    }
+    Stmt stmt(raw);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(raw, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(raw, 0)));
+        int type = sqlite3_column_int(raw, 1);
+        int storage = sqlite3_column_type(raw, 2);
+        Value v;
+        v.type = Type::Int;
+        bool readable = false;
+        if (type == 0 && storage == SQLITE_INTEGER) {
+            sqlite3_int64 n = sqlite3_column_int64(raw, 2);
+            readable = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+            v.i = static_cast<int>(n);
+        } else if (type == 1 && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+            v.type = Type::Float;
+            v.f = static_cast<float>(sqlite3_column_double(raw, 2));
+            readable = true;
+        } else if (type == 2 && storage == SQLITE_TEXT) {
+            v.type = Type::Text;
+            v.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(raw, 2)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(raw, 2)));
+            readable = true;
+        }
+        // The table's checks keep such rows out; one edited in by hand costs only itself.
+        if (!readable) {
+            log::Warn("store: key '{}' in {} holds a value of no known type; it reads as absent",
+                      key, path_.string());
+            continue;
+        }
+        values_.insert_or_assign(std::move(key), std::move(v));
+    }
+    if (rc != SQLITE_DONE) {
+        *problem = sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
+PreferenceStore::~PreferenceStore() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    if (db_) sqlite3_close_v2(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+const PreferenceStore::Value* PreferenceStore::Find(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
+    const Value* v = Find(key);
+    return v && v->type == Type::Int ? v->i : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    const Value* v = Find(key);
+    return v && v->type == Type::Float ? v->f : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const Value* v = Find(key);
+    return v && v->type == Type::Text ? v->s : std::string(defaultValue);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+    return Find(key) != nullptr;
+}
+
+std::optional<PreferenceStore::Type> PreferenceStore::TypeOf(std::string_view key) const {
+    const Value* v = Find(key);
+    if (!v) return std::nullopt;
+    return v->type;
+}
+
+bool PreferenceStore::SetInt(std::string_view key, int value) {
+    Value v;
+    v.type = Type::Int;
+    v.i = value;
+    return Write(key, std::move(v));
+}
+
+bool PreferenceStore::SetFloat(std::string_view key, float value) {
+    // SQLite turns NaN into NULL; refuse it here rather than store something else.
+    if (std::isnan(value)) {
+        log::Error("store: refused to write NaN to '{}'; the value in memory is unchanged", key);
+        return false;
+    }
+    Value v;
+    v.type = Type::Float;
+    v.f = value;
+    return Write(key, std::move(v));
+}
+
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    Value v;
+    v.type = Type::Text;
+    v.s = value;
+    return Write(key, std::move(v));
+}
+
+bool PreferenceStore::Write(std::string_view key, Value value) {
+    if (db_ && !Persist(key, value)) return false;
+    Entry entry{std::string(key), value.type, value.i, value.f, value.s};
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+    Notify(entry);
+    return true;
+}
+
+bool PreferenceStore::Persist(std::string_view key, const Value& value) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.type));
+    switch (value.type) {
+        case Type::Int:
+            sqlite3_bind_int(upsert_, 3, value.i);
+            break;
+        case Type::Float:
+            sqlite3_bind_double(upsert_, 3, value.f);
+            break;
+        case Type::Text:
+            sqlite3_bind_text(upsert_, 3, value.s.data(), static_cast<int>(value.s.size()),
+                              SQLITE_STATIC);
+            break;
+    }
+    int rc = sqlite3_step(upsert_);
+    int systemErrno = sqlite3_system_errno(db_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) {
+        ReportFailure("write", key, rc, systemErrno);
+        return false;
+    }
+    ReportSuccess();
+    return true;
+}
+
+bool PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return true;
+    if (db_) {
+        sqlite3_bind_text(erase_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(erase_);
+        int systemErrno = sqlite3_system_errno(db_);
+        sqlite3_reset(erase_);
+        sqlite3_clear_bindings(erase_);
+        if (rc != SQLITE_DONE) {
+            ReportFailure("delete", key, rc, systemErrno);
+            return false;
+        }
+        ReportSuccess();
+    }
+    // Listeners see the key reading its defaults again; HasKey tells a deletion apart.
+    Entry entry{std::string(key), it->second.type, 0, 0.f, {}};
+    values_.erase(it);
+    Notify(entry);
+    return true;
+}
+
+bool PreferenceStore::Save() {
+    if (!db_) return true;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        ReportFailure("save", {}, rc, sqlite3_system_errno(db_));
+        return false;
+    }
+    ReportSuccess();
+    return true;
+}
+
+bool PreferenceStore::Backup() {
+    if (!db_) {
+        log::Info("store: an in-memory store has no file to back up");
+        return false;
+    }
+    const fs::path bak = WithSuffix(path_, ".bak"), fresh = WithSuffix(path_, ".bak-new");
+    std::string err;
+    // The old backup stays until the new one is complete on disk.
+    bool ok = CreateOwnerOnly(fresh, &err);
+    if (ok) {
+        Db to = OpenDb(fresh, SQLITE_OPEN_READWRITE, false, &err);
+        ok = to != nullptr;
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", db_, "main");
+            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+            sqlite3_backup_finish(b);
+            std::string mode;
+            ok = rc == SQLITE_DONE &&
+                 QueryOne(to.get(), "PRAGMA journal_mode = DELETE", &mode, &err) == SQLITE_OK;
+            if (rc != SQLITE_DONE) err = sqlite3_errmsg(to.get());
+        }
+    }
+    if (ok && ::rename(fresh.c_str(), bak.c_str()) != 0) {
+        err = "cannot rename to " + bak.string() + ": " + Errno();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(fresh.c_str());
+        log::Error("store: backup of {} failed ({}); the previous backup is kept", path_.string(),
+                   err);
+        return false;
+    }
+    SyncDir(path_.parent_path());
+    return true;
+}
+
+std::vector<PreferenceStore::Entry> PreferenceStore::All() const {
+    std::vector<Entry> all;
+    all.reserve(values_.size());
+    for (const auto& [key, v] : values_) all.push_back(Entry{key, v.type, v.i, v.f, v.s});
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return all;
+}
+
+int PreferenceStore::AddWriteListener(WriteListener listener) {
+    int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void PreferenceStore::RemoveWriteListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void PreferenceStore::Notify(const Entry& entry) {
+    // Copy: a listener may add or remove listeners.
+    auto listeners = listeners_;
+    for (auto& [id, listener] : listeners) listener(entry);
+}
+
+void PreferenceStore::ReportFailure(std::string_view what, std::string_view key, int code,
+                                    int systemErrno) {
+    ++failedWrites_;
+    if (!failureKinds_.insert(code).second) return;
+    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    if (systemErrno) reason += std::string(", ") + std::strerror(systemErrno);
+    if (key.empty())
+        log::Error("store: could not {} {}: {} (code {})", what, path_.string(), reason, code);
+    else
+        log::Error("store: could not {} '{}' in {}: {} (code {}); the value in memory is unchanged",
+                   what, key, path_.string(), reason, code);
+}
+
+void PreferenceStore::ReportSuccess() {
+    if (failedWrites_ == 0) return;
+    log::Info("store: writes to {} work again ({} failed before)", path_.string(), failedWrites_);
+    failedWrites_ = 0;
+    failureKinds_.clear();
+}
+
+const std::filesystem::path& PreferenceStore::path() const {
+    return path_;
+}
+
+}  // namespace sky
