@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -155,7 +156,7 @@ TEST_F(PreferenceStoreTest, CreatesDirectoriesAndOwnerOnlyFiles) {
 
 TEST_F(PreferenceStoreTest, SaveMovesEverythingIntoTheMainFile) {
     auto s = OpenStore();
-    for (int i = 0; i < 50; ++i) s->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) s->SetInt(fmt::format("k{}", i), i);
     EXPECT_GT(std::filesystem::file_size(db.string() + "-wal"), 0u);
     EXPECT_TRUE(s->Save());
     EXPECT_EQ(std::filesystem::file_size(db.string() + "-wal"), 0u);
@@ -194,7 +195,7 @@ protected:
     // A store with enough keys to span several pages, closed cleanly.
     void MakeHealthyStore() {
         auto s = OpenStore();
-        for (int i = 0; i < 300; ++i) s->SetString("key" + std::to_string(i), std::string(40, 'v'));
+        for (int i = 0; i < 300; ++i) s->SetString(fmt::format("key{}", i), std::string(40, 'v'));
         s->SetInt("Coins", 120);
         s->Save();
     }
