@@ -1,0 +1,27 @@
+#pragma once
+// The kit's heads-up display, drawn in the immediate-mode GUI pass: speed, height and lock while
+// playing (mode 0), its game-over screen in mode 1.
+#include "platform/core/Object.h"
+
+namespace sky {
+
+class FlightModel;
+class Launcher;
+
+class FlightHud : public Component {
+    SKY_COMPONENT(FlightHud)
+public:
+    int mode = 0;
+    Ref<FlightModel> flight;
+    Ref<Launcher> launcher;
+    std::string gameOverText = "GAME OVER";
+    void fields(FieldVisitor& v) override {
+        v.field("mode", mode);
+        v.field("flight", flight);
+        v.field("launcher", launcher);
+        v.field("gameOverText", gameOverText);
+    }
+    void OnGUI() override;
+};
+
+}  // namespace sky
