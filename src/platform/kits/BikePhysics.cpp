@@ -23,7 +23,8 @@ void BikePhysics::Update() {
 void BikePhysics::FixedUpdate() {
     auto* rb = GetComponent<Rigidbody>();
     if (rb) rb->centerOfMass = baseCenter_ + bikeSetting.shiftCenter;
-    speed = DriveStep(transform(), rb, bikeSetting.drive, throttle, brake, steer, Time::fixedDeltaTime(), speed);
+    speed = DriveStep(transform(), rb, bikeSetting.drive, throttle, brake, steer,
+                      Time::fixedDeltaTime(), speed);
 }
 
 }  // namespace sky

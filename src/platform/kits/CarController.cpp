@@ -9,8 +9,8 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(CarController);
 
-float DriveStep(Transform& t, Rigidbody* rb, const DriveSettings& s, float throttle, float brake, float steer, float dt,
-                float lastSpeed) {
+float DriveStep(Transform& t, Rigidbody* rb, const DriveSettings& s, float throttle, float brake,
+                float steer, float dt, float lastSpeed) {
     throttle = math::Clamp(throttle, -1, 1);
     brake = math::Clamp01(brake);
     steer = math::Clamp(steer, -1, 1);
@@ -22,7 +22,8 @@ float DriveStep(Transform& t, Rigidbody* rb, const DriveSettings& s, float throt
     float f = body ? glm::dot(v, fwd) : lastSpeed;
     f += throttle * s.acceleration * dt;
     if (brake > 0) f = math::MoveTowards(f, 0, brake * s.brakeDeceleration * dt);
-    if (throttle == 0) f = math::MoveTowards(f, 0, 0.1f * s.acceleration * dt);  // rolling resistance
+    if (throttle == 0)
+        f = math::MoveTowards(f, 0, 0.1f * s.acceleration * dt);  // rolling resistance
     f = math::Clamp(f, -s.reverseSpeed, s.topSpeed);
     // Steering bites with speed and reverses when backing up.
     const float bite = math::Clamp01(std::abs(f) / 5.f) * (f < 0 ? -1.f : 1.f);
@@ -49,8 +50,8 @@ void CarController::Update() {
 }
 
 void CarController::FixedUpdate() {
-    speed_ = DriveStep(transform(), GetComponent<Rigidbody>(), drive, throttle, brake, steer, Time::fixedDeltaTime(),
-                       speed_);
+    speed_ = DriveStep(transform(), GetComponent<Rigidbody>(), drive, throttle, brake, steer,
+                       Time::fixedDeltaTime(), speed_);
 }
 
 }  // namespace sky

@@ -27,8 +27,8 @@ struct DriveSettings {
 
 // One step of the model; moves the body (or the transform when there is none). Returns the
 // signed speed along the nose; `lastSpeed` stands in for the body's velocity when there is none.
-float DriveStep(Transform& t, Rigidbody* rb, const DriveSettings& s, float throttle, float brake, float steer, float dt,
-                float lastSpeed);
+float DriveStep(Transform& t, Rigidbody* rb, const DriveSettings& s, float throttle, float brake,
+                float steer, float dt, float lastSpeed);
 
 class CarController : public Component {
     SKY_COMPONENT(CarController)

@@ -46,9 +46,13 @@ bool DamagePopups::initialized(Runtime& rt) {
     return h && h->instance;
 }
 
-void DamagePopups::Show(const std::string& text, const Vec3& at) { Initialize(Runtime::Current()).Add(text, at); }
+void DamagePopups::Show(const std::string& text, const Vec3& at) {
+    Initialize(Runtime::Current()).Add(text, at);
+}
 
-void DamagePopups::Add(const std::string& text, const Vec3& at) { popups_.push_back({text, at, 0}); }
+void DamagePopups::Add(const std::string& text, const Vec3& at) {
+    popups_.push_back({text, at, 0});
+}
 
 void DamagePopups::Update() {
     const float dt = Time::deltaTime();

@@ -39,7 +39,8 @@ void EnemyAircraft::Update() {
     attacking = false;
     if (target) {
         const Vec3 tp = target->transform().position();
-        attacking = math::Distance(tp, at) <= attackRange && glm::length(Vec2(tp.x - c.x, tp.z - c.z)) <= battleRadius;
+        attacking = math::Distance(tp, at) <= attackRange &&
+                    glm::length(Vec2(tp.x - c.x, tp.z - c.z)) <= battleRadius;
     }
     if (attacking) {
         aimPoint = target->transform().position();
@@ -47,12 +48,14 @@ void EnemyAircraft::Update() {
         const float a = phase_ + orbitSpeed * Time::time();
         aimPoint = c + Vec3(std::cos(a) * orbitRadius, orbitHeight, std::sin(a) * orbitRadius);
     }
-    if (BattleCenter* bc = battleCenter.get(); bc && bc->FixedFloor) aimPoint.y = std::max(aimPoint.y, c.y);
+    if (BattleCenter* bc = battleCenter.get(); bc && bc->FixedFloor)
+        aimPoint.y = std::max(aimPoint.y, c.y);
     if (auto* f = GetComponent<FlightModel>()) f->autoTarget = aimPoint;
     if (!attacking) return;
     const Vec3 to = target->transform().position() - at;
     if (glm::length(to) < 1e-3f) return;
-    const float off = glm::degrees(std::acos(math::Clamp(glm::dot(glm::normalize(to), transform().forward()), -1, 1)));
+    const float off = glm::degrees(
+        std::acos(math::Clamp(glm::dot(glm::normalize(to), transform().forward()), -1, 1)));
     if (off > fireAngle) return;
     for (auto& l : launchers)
         if (Launcher* w = l.get(); w && w->isActiveAndEnabled()) w->Shoot();

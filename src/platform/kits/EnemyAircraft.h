@@ -21,9 +21,9 @@ public:
     float battleRadius = 200.f;  // the area around the centre where it attacks
     float attackRange = 150.f;
     float orbitRadius = 80.f;
-    float orbitHeight = 40.f;    // above the centre
-    float orbitSpeed = 0.3f;     // radians per second
-    float fireAngle = 12.f;      // degrees off the nose
+    float orbitHeight = 40.f;              // above the centre
+    float orbitSpeed = 0.3f;               // radians per second
+    float fireAngle = 12.f;                // degrees off the nose
     std::vector<Ref<Launcher>> launchers;  // found among the children when empty
     void fields(FieldVisitor& v) override {
         v.field("targetTag", targetTag);

@@ -39,7 +39,8 @@ void EnemyVehicle::FixedUpdate() {
         to.y = 0;
         const float d = glm::length(to);
         if (d > 1e-3f) {
-            const float turn = math::Clamp(FlatAngle(t, to), -turnRate * Time::fixedDeltaTime(), turnRate * Time::fixedDeltaTime());
+            const float turn = math::Clamp(FlatAngle(t, to), -turnRate * Time::fixedDeltaTime(),
+                                           turnRate * Time::fixedDeltaTime());
             t.Rotate({0, turn, 0}, Space::World);
         }
         if (d > stopDistance) go = speed;
@@ -62,7 +63,8 @@ void EnemyVehicle::Update() {
     if (glm::length(to) > attackRange || std::abs(FlatAngle(transform(), to)) > fireAngle) return;
     for (auto& l : launchers)
         if (Launcher* w = l.get(); w && w->isActiveAndEnabled()) {
-            if (!w->homing && !w->aimAtTarget) w->transform().LookAt(target->transform().position());
+            if (!w->homing && !w->aimAtTarget)
+                w->transform().LookAt(target->transform().position());
             w->Shoot();
         }
 }

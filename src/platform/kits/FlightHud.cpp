@@ -22,12 +22,14 @@ void FlightHud::OnGUI() {
     }
     if (FlightModel* f = flight.get()) {
         Gui::Label(Rect{20, 20, 300, 30}, fmt::format("Speed {:.0f}", f->speed()));
-        Gui::Label(Rect{20, 50, 300, 30}, fmt::format("Height {:.0f}", f->transform().position().y));
+        Gui::Label(Rect{20, 50, 300, 30},
+                   fmt::format("Height {:.0f}", f->transform().position().y));
     }
     if (Launcher* l = launcher.get()) {
         if (l->target) Gui::Label(Rect{20, 80, 300, 30}, "Locked: " + l->target->name());
         if (l->ammoMax > 0)
-            Gui::Label(Rect{20, 110, 300, 30}, l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo));
+            Gui::Label(Rect{20, 110, 300, 30},
+                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo));
     }
 }
 

@@ -8,7 +8,9 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(FlightModel);
 
-void FlightModel::Start() { targetRotation = transform().rotation(); }
+void FlightModel::Start() {
+    targetRotation = transform().rotation();
+}
 
 void FlightModel::AxisControl(const Vec2& in) {
     // The simple scheme keeps pitch within the roll limit, for good.
@@ -18,7 +20,9 @@ void FlightModel::AxisControl(const Vec2& in) {
     pitch = math::Lerp(pitch, math::Clamp(in.y, -limitY, limitY) * pitchRate, dt);
 }
 
-void FlightModel::TurnControl(float t) { yaw += t * Time::deltaTime() * yawRate; }
+void FlightModel::TurnControl(float t) {
+    yaw += t * Time::deltaTime() * yawRate;
+}
 
 void FlightModel::SpeedUp(float s) {
     if (s < 0) return;
@@ -42,7 +46,8 @@ void FlightModel::FixedUpdate() {
     auto* rb = GetComponent<Rigidbody>();
     if (rb && rb->isActiveAndEnabled() && !rb->isKinematic) {
         rb->SetAngularVelocity({0, 0, 0});  // the orientation is ours, not the solver's
-        rb->SetVelocity(directVelocity ? commanded_ : math::Lerp(rb->velocity(), commanded_, dt * damping));
+        rb->SetVelocity(directVelocity ? commanded_
+                                       : math::Lerp(rb->velocity(), commanded_, dt * damping));
     } else {
         t.Translate(commanded_ * dt, Space::World);  // no body: fly the transform
     }
@@ -51,7 +56,8 @@ void FlightModel::FixedUpdate() {
 }
 
 float FlightModel::speed() const {
-    if (auto* rb = GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return glm::length(rb->velocity());
+    if (auto* rb = GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled())
+        return glm::length(rb->velocity());
     return glm::length(commanded_);
 }
 

@@ -13,15 +13,15 @@ class FlightModel : public Component {
     SKY_COMPONENT(FlightModel)
 public:
     // Settings.
-    float rollRate = 3.f;    // degrees per step at full stick
+    float rollRate = 3.f;  // degrees per step at full stick
     float pitchRate = 2.f;
-    float yawRate = 60.f;    // degrees of yaw input per second of full turn
-    float limitX = 1.f;      // stick limits
+    float yawRate = 60.f;  // degrees of yaw input per second of full turn
+    float limitX = 1.f;    // stick limits
     float limitY = 1.f;
-    float maxSpeed = 40.f;   // throttle speed at full speed-up
-    float rotationRate = 8.f;  // how fast the body follows the target orientation, per second
-    float damping = 3.f;     // velocity blending per second with direct velocity off
-    float ceiling = 150.f;   // no climbing at or above this height
+    float maxSpeed = 40.f;      // throttle speed at full speed-up
+    float rotationRate = 8.f;   // how fast the body follows the target orientation, per second
+    float damping = 3.f;        // velocity blending per second with direct velocity off
+    float ceiling = 150.f;      // no climbing at or above this height
     float autoTurnRate = 1.5f;  // autopilot: turning toward the target point, per second
     Ref<WeaponRack> weaponRack;
 

@@ -60,8 +60,8 @@ void Launcher::Update() {
     } else {
         // Keep a lock while it stays in range and in the cone; otherwise take the nearest.
         Object* keep = target.get();
-        if (keep && (!keep->activeInHierarchy() ||
-                     std::find(targetTags.begin(), targetTags.end(), keep->tag()) == targetTags.end()))
+        if (keep && (!keep->activeInHierarchy() || std::find(targetTags.begin(), targetTags.end(),
+                                                             keep->tag()) == targetTags.end()))
             keep = nullptr;
         target = FindTarget();
         if (!target && keep) target.reset();

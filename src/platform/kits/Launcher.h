@@ -13,15 +13,15 @@ namespace sky {
 class Launcher : public Component {
     SKY_COMPONENT(Launcher)
 public:
-    Ref<Object> munition;  // template of the projectile (carries a Munition)
-    Ref<Object> muzzle;    // where munitions appear; this object when empty
-    Ref<Object> owner;     // the shooter; the nearest parent with a health component when empty
+    Ref<Object> munition;   // template of the projectile (carries a Munition)
+    Ref<Object> muzzle;     // where munitions appear; this object when empty
+    Ref<Object> owner;      // the shooter; the nearest parent with a health component when empty
     float fireRate = 0.2f;  // seconds between shots
     int ammoMax = 0;        // 0: no magazine, fires for ever
     int ammo = 0;
     float reloadTime = 2.f;
-    bool homing = false;    // lock-on switch
-    float lockAngle = 30.f;   // half-angle of the forward cone, degrees
+    bool homing = false;     // lock-on switch
+    float lockAngle = 30.f;  // half-angle of the forward cone, degrees
     float lockRange = 400.f;
     std::vector<std::string> targetTags{"Enemy"};
     bool aimAtTarget = false;  // turn the launcher toward its target

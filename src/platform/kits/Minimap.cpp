@@ -39,8 +39,9 @@ void Minimap::OnGUI() {
         GuiStyle s;
         s.alignment = TextAnchor::MiddleCenter;
         s.color = m.kind == 'P' ? Color::White() : m.kind == 'E' ? Color::Red() : Color{1, 1, 0, 1};
-        Gui::Label(Rect{centre.x + m.position.x * half - 6, centre.y - m.position.y * half - 6, 12, 12},
-                   std::string(1, m.kind == 'P' ? '^' : '*'), s);
+        Gui::Label(
+            Rect{centre.x + m.position.x * half - 6, centre.y - m.position.y * half - 6, 12, 12},
+            std::string(1, m.kind == 'P' ? '^' : '*'), s);
     }
 }
 

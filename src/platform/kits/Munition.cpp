@@ -38,7 +38,8 @@ void Munition::FixedUpdate() {
     const Vec3 from = t.position();
     const float dist = speed * dt;
     RaycastHit hit;
-    if (PhysicsSystem::Of(runtime()).Raycast(from, t.forward(), dist, &hit, QueryTriggers::Ignore, shooter.get()) &&
+    if (PhysicsSystem::Of(runtime()).Raycast(from, t.forward(), dist, &hit, QueryTriggers::Ignore,
+                                             shooter.get()) &&
         hit.object) {
         t.SetPosition(hit.point);
         Hit(*hit.object, hit.point);
@@ -47,7 +48,9 @@ void Munition::FixedUpdate() {
     t.SetPosition(from + t.forward() * dist);
 }
 
-void Munition::OnCollisionEnter(const Collision& c) { Hit(c.gameObject(), c.point); }
+void Munition::OnCollisionEnter(const Collision& c) {
+    Hit(c.gameObject(), c.point);
+}
 
 void Munition::Hit(Object& other, const Vec3& point) {
     if (spent_) return;
@@ -57,12 +60,14 @@ void Munition::Hit(Object& other, const Vec3& point) {
     if (explosive) {
         for (IHealth* h : runtime().FindObjectsOfType<IHealth>()) {
             auto* c = dynamic_cast<Component*>(h);
-            if (c && math::Distance(c->transform().position(), point) <= explosionRadius) h->ApplyDamage(damage, killer);
+            if (c && math::Distance(c->transform().position(), point) <= explosionRadius)
+                h->ApplyDamage(damage, killer);
         }
     } else if (MayDamage(other)) {
         if (IHealth* h = FindHealth(other)) h->ApplyDamage(damage, killer);
     }
-    if (Object* fx = effect.get()) runtime().Instantiate(*fx, point, transform().rotation()).SetActive(true);
+    if (Object* fx = effect.get())
+        runtime().Instantiate(*fx, point, transform().rotation()).SetActive(true);
     runtime().Destroy(gameObject());
 }
 

@@ -16,8 +16,12 @@ struct TrafficCars {
 };
 }  // namespace
 
-void TrafficCar::OnEnable() { runtime().global<TrafficCars>().live.push_back(this); }
-void TrafficCar::OnDisable() { std::erase(runtime().global<TrafficCars>().live, this); }
+void TrafficCar::OnEnable() {
+    runtime().global<TrafficCars>().live.push_back(this);
+}
+void TrafficCar::OnDisable() {
+    std::erase(runtime().global<TrafficCars>().live, this);
+}
 
 bool TrafficCar::CarAhead() const {
     const Transform& t = transform();
@@ -62,11 +66,14 @@ void TrafficCar::FixedUpdate() {
         to.y = 0;
     }
     blocked = CarAhead();
-    currentSpeed = math::MoveTowards(currentSpeed, blocked ? 0.f : speed, acceleration * dt * (blocked ? 3.f : 1.f));
-    if (glm::length(to) > 1e-4f) t.SetRotation(math::Slerp(t.rotation(), math::LookRotation(to), 6.f * dt));
+    currentSpeed = math::MoveTowards(currentSpeed, blocked ? 0.f : speed,
+                                     acceleration * dt * (blocked ? 3.f : 1.f));
+    if (glm::length(to) > 1e-4f)
+        t.SetRotation(math::Slerp(t.rotation(), math::LookRotation(to), 6.f * dt));
     Vec3 fwd = t.forward();
     fwd.y = 0;
-    if (glm::length(fwd) > 1e-4f) t.Translate(glm::normalize(fwd) * currentSpeed * dt, Space::World);
+    if (glm::length(fwd) > 1e-4f)
+        t.Translate(glm::normalize(fwd) * currentSpeed * dt, Space::World);
 }
 
 }  // namespace sky

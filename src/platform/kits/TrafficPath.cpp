@@ -16,7 +16,8 @@ Vec3 TrafficPath::point(int i) const {
     const int n = count();
     if (n == 0) return transform().position();
     i = ((i % n) + n) % n;
-    return points.empty() ? gameObject().GetChild(i).transform().position() : points[static_cast<std::size_t>(i)];
+    return points.empty() ? gameObject().GetChild(i).transform().position()
+                          : points[static_cast<std::size_t>(i)];
 }
 
 float TrafficPath::length() const {

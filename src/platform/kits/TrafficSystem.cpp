@@ -37,7 +37,8 @@ void TrafficSystem::Start() {
     for (int i = 0; i < carCount; ++i) {
         TrafficPath* p = live[static_cast<std::size_t>(i) % live.size()];
         const int slot = i / static_cast<int>(live.size());
-        if (Object* car = Spawn(p, p->length() * static_cast<float>(slot) / static_cast<float>(per)))
+        if (Object* car =
+                Spawn(p, p->length() * static_cast<float>(slot) / static_cast<float>(per)))
             cars_.push_back({car, p, 0});
     }
 }

@@ -8,8 +8,16 @@
 #include "platform/core/Math.h"
 
 namespace sky::bullet {
-inline btVector3 To(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 From(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion To(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat From(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 To(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 From(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion To(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat From(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 }  // namespace sky::bullet

@@ -9,8 +9,12 @@ SKY_REGISTER_COMPONENT(BoxCollider);
 SKY_REGISTER_COMPONENT(SphereCollider);
 SKY_REGISTER_COMPONENT(CapsuleCollider);
 
-void Collider::OnEnable() { PhysicsSystem::Of(runtime()).Add(*this); }
-void Collider::OnDisable() { PhysicsSystem::Of(runtime()).Remove(*this); }
+void Collider::OnEnable() {
+    PhysicsSystem::Of(runtime()).Add(*this);
+}
+void Collider::OnDisable() {
+    PhysicsSystem::Of(runtime()).Remove(*this);
+}
 
 void Collider::Refresh() {
     ++version;

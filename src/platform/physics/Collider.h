@@ -74,7 +74,9 @@ public:
         v.field("height", height);
         v.field("direction", direction);
     }
-    ShapeDesc shape() const override { return {ShapeDesc::Capsule, {radius, height, 0}, direction}; }
+    ShapeDesc shape() const override {
+        return {ShapeDesc::Capsule, {radius, height, 0}, direction};
+    }
 };
 
 }  // namespace sky

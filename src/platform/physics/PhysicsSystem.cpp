@@ -27,19 +27,27 @@ enum Group : int {
 };
 int MaskOf(int group) {
     switch (group) {
-        case kStatic: return kDynamic | kTriggerBody | kRay;
-        case kDynamic: return kStatic | kDynamic | kKinematic | kTriggerStatic | kTriggerBody | kRay;
-        case kKinematic: return kDynamic | kTriggerStatic | kTriggerBody | kRay;
-        case kTriggerStatic: return kDynamic | kKinematic | kRay;
-        case kTriggerBody: return kStatic | kDynamic | kKinematic | kRay;
-        default: return 0;
+        case kStatic:
+            return kDynamic | kTriggerBody | kRay;
+        case kDynamic:
+            return kStatic | kDynamic | kKinematic | kTriggerStatic | kTriggerBody | kRay;
+        case kKinematic:
+            return kDynamic | kTriggerStatic | kTriggerBody | kRay;
+        case kTriggerStatic:
+            return kDynamic | kKinematic | kRay;
+        case kTriggerBody:
+            return kStatic | kDynamic | kKinematic | kRay;
+        default:
+            return 0;
     }
 }
 
 // A manifold point closer than this counts as touching (resting contacts hover around zero).
 constexpr float kTouch = 0.01f;
 
-btTransform Pose(const Vec3& p, const Quat& q) { return btTransform(To(q), To(p)); }
+btTransform Pose(const Vec3& p, const Quat& q) {
+    return btTransform(To(q), To(p));
+}
 
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d, const Vec3& scaleIn) {
     const Vec3 s = glm::abs(scaleIn);
@@ -53,7 +61,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d, const Vec3& scal
             const float along = s[axis];
             const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
             const float r = std::max(1e-4f, d.size.x * across);
-            const float h = std::max(0.f, d.size.y * along - 2 * r);  // cylinder part between the caps
+            const float h =
+                std::max(0.f, d.size.y * along - 2 * r);  // cylinder part between the caps
             if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
             if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
             return std::make_unique<btCapsuleShape>(r, h);
@@ -66,7 +75,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d, const Vec3& scal
     }
 }
 
-bool Usable(const Component& c) { return c.isActiveAndEnabled() && !c.gameObject().destroyed(); }
+bool Usable(const Component& c) {
+    return c.isActiveAndEnabled() && !c.gameObject().destroyed();
+}
 
 }  // namespace
 
@@ -135,7 +146,9 @@ struct PhysicsSystem::Impl {
         auto it = records.find(key);
         if (it == records.end()) return;
         PhysicsRecord& r = *it->second;
-        if (r.body && r.rb) r.rb->StoreVelocities(From(r.body->getLinearVelocity()), From(r.body->getAngularVelocity()));
+        if (r.body && r.rb)
+            r.rb->StoreVelocities(From(r.body->getLinearVelocity()),
+                                  From(r.body->getAngularVelocity()));
         if (r.rb) r.rb->SetRecord(nullptr);
         if (r.col) r.col->SetRecord(nullptr);
         world.removeCollisionObject(r.co.get());
@@ -167,13 +180,15 @@ struct PhysicsSystem::Impl {
         Transform& t = rb.transform();
         const Vec3 pos = t.position();
         const Quat rot = t.rotation();
-        const btTransform frame = Pose(pos, rot) * btTransform(btQuaternion::getIdentity(), To(rb.centerOfMass));
+        const btTransform frame =
+            Pose(pos, rot) * btTransform(btQuaternion::getIdentity(), To(rb.centerOfMass));
         const btTransform inv = frame.inverse();
         std::vector<std::pair<btTransform, btCollisionShape*>> local;
         for (Collider* c : parts) {
             Transform& ct = c->transform();
             r->shapes.push_back(MakeShape(c->shape(), ct.lossyScale()));
-            local.emplace_back(inv * Pose(ct.TransformPoint(c->center), ct.rotation()), r->shapes.back().get());
+            local.emplace_back(inv * Pose(ct.TransformPoint(c->center), ct.rotation()),
+                               r->shapes.back().get());
             r->parts.emplace_back(c->serial, c->version);
         }
         const bool single = local.size() == 1 && local[0].first.getOrigin().length2() < 1e-12f &&
@@ -197,7 +212,9 @@ struct PhysicsSystem::Impl {
         r->body = body.get();
         r->co = std::move(body);
         r->co->setActivationState(DISABLE_DEACTIVATION);
-        if (rb.isKinematic) r->co->setCollisionFlags(r->co->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        if (rb.isKinematic)
+            r->co->setCollisionFlags(r->co->getCollisionFlags() |
+                                     btCollisionObject::CF_KINEMATIC_OBJECT);
         r->group = rb.isKinematic ? kKinematic : kDynamic;
         r->mask = MaskOf(r->group);
         ApplyParams(*r);
@@ -224,7 +241,8 @@ struct PhysicsSystem::Impl {
         r.angularDrag = rb.angularDrag;
         r.com = rb.centerOfMass;
         // Exponential drag per second as Bullet's damping: (1 - d)^dt = exp(-drag dt).
-        r.body->setDamping(1.f - std::exp(-std::max(0.f, rb.drag)), 1.f - std::exp(-std::max(0.f, rb.angularDrag)));
+        r.body->setDamping(1.f - std::exp(-std::max(0.f, rb.drag)),
+                           1.f - std::exp(-std::max(0.f, rb.angularDrag)));
         if (rb.useGravity) {
             r.body->setFlags(r.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         } else {
@@ -254,15 +272,18 @@ struct PhysicsSystem::Impl {
         r->shapes.push_back(MakeShape(c.shape(), r->lastScale));
         if (glm::length(c.center) > 0) {
             auto compound = std::make_unique<btCompoundShape>(true, 1);
-            compound->addChildShape(btTransform(btQuaternion::getIdentity(), To(c.center * r->lastScale)),
-                                    r->shapes.back().get());
+            compound->addChildShape(
+                btTransform(btQuaternion::getIdentity(), To(c.center * r->lastScale)),
+                r->shapes.back().get());
             r->shapes.push_back(std::move(compound));
         }
         r->shape = r->shapes.back().get();
         r->co = std::make_unique<btCollisionObject>();
         r->co->setCollisionShape(r->shape);
         r->co->setWorldTransform(Pose(r->lastPos, r->lastRot));
-        if (c.isTrigger) r->co->setCollisionFlags(r->co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (c.isTrigger)
+            r->co->setCollisionFlags(r->co->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
         r->co->setCollisionFlags(r->co->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
         r->group = c.isTrigger ? (home ? kTriggerBody : kTriggerStatic) : kStatic;
         r->mask = MaskOf(r->group);
@@ -319,12 +340,14 @@ struct PhysicsSystem::Impl {
                     r.body->updateInertiaTensor();
                     r.mass = rb.mass;
                 }
-                if (rb.useGravity != r.gravity || rb.freezeRotation != r.freeze || rb.drag != r.drag ||
-                    rb.angularDrag != r.angularDrag || rb.centerOfMass != r.com) {
+                if (rb.useGravity != r.gravity || rb.freezeRotation != r.freeze ||
+                    rb.drag != r.drag || rb.angularDrag != r.angularDrag ||
+                    rb.centerOfMass != r.com) {
                     ApplyParams(r);
                     if (rb.useGravity) r.body->setGravity(world.getGravity());
                 }
-                const btTransform frame = Pose(p, q) * btTransform(btQuaternion::getIdentity(), To(r.com));
+                const btTransform frame =
+                    Pose(p, q) * btTransform(btQuaternion::getIdentity(), To(r.com));
                 if (r.kinematic) {
                     // Kinematic bodies follow their transform; Bullet derives their velocity.
                     r.body->setWorldTransform(frame);
@@ -354,7 +377,8 @@ struct PhysicsSystem::Impl {
             }
             r.lastPos = t.position();
             r.lastRot = t.rotation();
-            r.rb->StoreVelocities(From(r.body->getLinearVelocity()), From(r.body->getAngularVelocity()));
+            r.rb->StoreVelocities(From(r.body->getLinearVelocity()),
+                                  From(r.body->getAngularVelocity()));
         }
     }
 
@@ -366,13 +390,15 @@ struct PhysicsSystem::Impl {
             int best = -1;
             for (int j = 0; j < m->getNumContacts(); ++j)
                 if (m->getContactPoint(j).getDistance() < kTouch &&
-                    (best < 0 || m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()))
+                    (best < 0 ||
+                     m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()))
                     best = j;
             if (best < 0) continue;
             auto* a = static_cast<PhysicsRecord*>(m->getBody0()->getUserPointer());
             auto* b = static_cast<PhysicsRecord*>(m->getBody1()->getUserPointer());
             if (!a || !b || a == b) continue;
-            if ((a->homeKey && a->homeKey == b->key) || (b->homeKey && b->homeKey == a->key)) continue;  // own body
+            if ((a->homeKey && a->homeKey == b->key) || (b->homeKey && b->homeKey == a->key))
+                continue;  // own body
             const btManifoldPoint& pt = m->getContactPoint(best);
             Touch t{a, b, From(pt.getPositionWorldOnB()), From(pt.m_normalWorldOnB)};
             if (a->key > b->key) {
@@ -390,7 +416,8 @@ struct PhysicsSystem::Impl {
         };
         for (auto& [k, t] : now) {
             flushOld(&k);
-            const bool trigger = t.a->kind == PhysicsRecord::Trigger || t.b->kind == PhysicsRecord::Trigger;
+            const bool trigger =
+                t.a->kind == PhysicsRecord::Trigger || t.b->kind == PhysicsRecord::Trigger;
             Pair pair{SideOf(*t.a), SideOf(*t.b), trigger};
             const bool known = old != pairs.end() && old->first == k;
             if (known) ++old;
@@ -439,10 +466,18 @@ struct PhysicsSystem::Impl {
                 Object* oth = otherRef.get();
                 if (!c || !oth || !Usable(*c)) continue;
                 switch (ev) {
-                    case Event::Enter: rt->Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*oth); }); break;
-                    case Event::Stay: rt->Guard(c, "OnTriggerStay", [&] { c->OnTriggerStay(*oth); }); break;
-                    case Event::Exit: rt->Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*oth); }); break;
-                    case Event::Collide: rt->Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(col); }); break;
+                    case Event::Enter:
+                        rt->Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*oth); });
+                        break;
+                    case Event::Stay:
+                        rt->Guard(c, "OnTriggerStay", [&] { c->OnTriggerStay(*oth); });
+                        break;
+                    case Event::Exit:
+                        rt->Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*oth); });
+                        break;
+                    case Event::Collide:
+                        rt->Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(col); });
+                        break;
                 }
             }
         }
@@ -479,7 +514,8 @@ void PhysicsSystem::FixedStep(float dt) {
 
 void PhysicsSystem::Add(Rigidbody& rb) {
     if (!rb.serial) rb.serial = impl_->nextSerial++;
-    if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &rb) == impl_->bodies.end()) impl_->bodies.push_back(&rb);
+    if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &rb) == impl_->bodies.end())
+        impl_->bodies.push_back(&rb);
     dirty_ = true;
 }
 
@@ -521,8 +557,8 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
-                            QueryTriggers triggers, const Object* ignore) {
+bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                            RaycastHit* hit, QueryTriggers triggers, const Object* ignore) {
     if (dirty_) {  // bodies enabled since the last step can be hit already
         dirty_ = false;
         impl_->Rebuild();
@@ -535,7 +571,8 @@ bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float max
     RayCallback cb(from, to, ignore);
     cb.m_collisionFilterGroup = kRay;
     cb.m_collisionFilterMask = kStatic | kDynamic | kKinematic;
-    if (triggers == QueryTriggers::Collide) cb.m_collisionFilterMask |= kTriggerStatic | kTriggerBody;
+    if (triggers == QueryTriggers::Collide)
+        cb.m_collisionFilterMask |= kTriggerStatic | kTriggerBody;
     impl_->world.rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
@@ -554,8 +591,14 @@ void PhysicsSystem::SetGravity(const Vec3& g) {
     for (auto& [k, r] : impl_->records)
         if (r->body && r->gravity) r->body->setGravity(To(g));
 }
-Vec3 PhysicsSystem::gravity() const { return From(impl_->world.getGravity()); }
-int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->records.size()); }
-int PhysicsSystem::contactCount() const { return static_cast<int>(impl_->pairs.size()); }
+Vec3 PhysicsSystem::gravity() const {
+    return From(impl_->world.getGravity());
+}
+int PhysicsSystem::bodyCount() const {
+    return static_cast<int>(impl_->records.size());
+}
+int PhysicsSystem::contactCount() const {
+    return static_cast<int>(impl_->pairs.size());
+}
 
 }  // namespace sky

@@ -32,12 +32,13 @@ public:
     void FixedStep(float dt) override;
 
     // The closest solid collider along the ray; `ignore` (and what lies below it) is skipped.
-    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
-                 QueryTriggers triggers = QueryTriggers::Ignore, const Object* ignore = nullptr);
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                 RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::Ignore,
+                 const Object* ignore = nullptr);
     void SetGravity(const Vec3& g);
     Vec3 gravity() const;
-    int bodyCount() const;    // objects in the Bullet world
-    int contactCount() const; // open trigger and collision pairs
+    int bodyCount() const;     // objects in the Bullet world
+    int contactCount() const;  // open trigger and collision pairs
 
     // --- for Rigidbody and the colliders
     void Add(Rigidbody& rb);
@@ -57,9 +58,11 @@ private:
 // Shorthands for the current Runtime.
 class Physics {
 public:
-    static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
-                        QueryTriggers triggers = QueryTriggers::Ignore, const Object* ignore = nullptr) {
-        return PhysicsSystem::Of(Runtime::Current()).Raycast(origin, direction, maxDistance, hit, triggers, ignore);
+    static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::Ignore,
+                        const Object* ignore = nullptr) {
+        return PhysicsSystem::Of(Runtime::Current())
+            .Raycast(origin, direction, maxDistance, hit, triggers, ignore);
     }
 };
 

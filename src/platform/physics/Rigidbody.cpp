@@ -11,8 +11,12 @@ using bullet::To;
 
 SKY_REGISTER_COMPONENT(Rigidbody);
 
-void Rigidbody::OnEnable() { PhysicsSystem::Of(runtime()).Add(*this); }
-void Rigidbody::OnDisable() { PhysicsSystem::Of(runtime()).Remove(*this); }
+void Rigidbody::OnEnable() {
+    PhysicsSystem::Of(runtime()).Add(*this);
+}
+void Rigidbody::OnDisable() {
+    PhysicsSystem::Of(runtime()).Remove(*this);
+}
 
 Vec3 Rigidbody::velocity() const {
     return record_ && !isKinematic ? From(record_->body->getLinearVelocity()) : velocity_;
@@ -37,10 +41,17 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
     const float m = std::max(1e-4f, mass);
     Vec3 force = f;
     switch (mode) {
-        case ForceMode::Force: break;
-        case ForceMode::Acceleration: force = f * m; break;
-        case ForceMode::Impulse: SetVelocity(velocity() + f / m); return;
-        case ForceMode::VelocityChange: SetVelocity(velocity() + f); return;
+        case ForceMode::Force:
+            break;
+        case ForceMode::Acceleration:
+            force = f * m;
+            break;
+        case ForceMode::Impulse:
+            SetVelocity(velocity() + f / m);
+            return;
+        case ForceMode::VelocityChange:
+            SetVelocity(velocity() + f);
+            return;
     }
     if (record_ && !record_->kinematic)
         record_->body->applyCentralForce(To(force));
@@ -48,7 +59,9 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
         pendingForce += force;
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) { AddForce(transform().rotation() * f, mode); }
+void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
+    AddForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
     if (isKinematic) return;
@@ -72,12 +85,19 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
             record_->body->setAngularVelocity(record_->body->getAngularVelocity() + To(t));
         return;
     }
-    SetAngularVelocity(angularVelocity_ + t);  // no inertia known yet: an approximation until the body exists
+    SetAngularVelocity(angularVelocity_ +
+                       t);  // no inertia known yet: an approximation until the body exists
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) { AddTorque(transform().rotation() * t, mode); }
+void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
+    AddTorque(transform().rotation() * t, mode);
+}
 
-void Rigidbody::MovePosition(const Vec3& p) { transform().SetPosition(p); }
-void Rigidbody::MoveRotation(const Quat& q) { transform().SetRotation(q); }
+void Rigidbody::MovePosition(const Vec3& p) {
+    transform().SetPosition(p);
+}
+void Rigidbody::MoveRotation(const Quat& q) {
+    transform().SetRotation(q);
+}
 
 }  // namespace sky

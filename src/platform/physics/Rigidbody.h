@@ -14,7 +14,7 @@ class Rigidbody : public Component {
     SKY_COMPONENT(Rigidbody)
 public:
     float mass = 1.f;
-    float drag = 0.f;          // per second, exponential decay of linear velocity
+    float drag = 0.f;  // per second, exponential decay of linear velocity
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;  // moved by its transform only; forces are ignored

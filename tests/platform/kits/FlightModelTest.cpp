@@ -10,7 +10,8 @@ namespace {
 class FlightModelTest : public testing::Headless {
 protected:
     static constexpr float kDt = 1.f / 60.f;
-    FlightModel& Plane(const Vec3& at = {0, 50, 0}, const Vec3& euler = {0, 0, 0}, bool body = true) {
+    FlightModel& Plane(const Vec3& at = {0, 50, 0}, const Vec3& euler = {0, 0, 0},
+                       bool body = true) {
         Object& o = Create("Plane");
         o.transform().SetPosition(at);
         o.transform().SetEulerAngles(euler);

@@ -63,7 +63,8 @@ TEST_F(FlightSceneTest, FlyLockOnDestroyTargetAndTrafficMoves) {
     in.SetAxis("Mouse Y", 0.f);
     const Vec3 start = Find("/Jet").transform().position();
     std::vector<Vec3> cars;
-    for (Object* c : rt().FindObjectsWithTag("TrafficCar")) cars.push_back(c->transform().position());
+    for (Object* c : rt().FindObjectsWithTag("TrafficCar"))
+        cars.push_back(c->transform().position());
     ASSERT_EQ(cars.size(), 4u);
 
     Advance(0.5);
@@ -77,7 +78,8 @@ TEST_F(FlightSceneTest, FlyLockOnDestroyTargetAndTrafficMoves) {
     }
     Advance(1.5);  // the last round arrives
     Object* drone = rt().activeScene().FindPath("/Drone");
-    EXPECT_EQ(drone, nullptr) << "HP left: " << (drone ? drone->GetComponent<testing::KitTestHealth>()->HP : 0);
+    EXPECT_EQ(drone, nullptr) << "HP left: "
+                              << (drone ? drone->GetComponent<testing::KitTestHealth>()->HP : 0);
     EXPECT_EQ(Get<testing::KitTestHealth>("/Jet").HP, 100);
 
     int moved = 0;

@@ -69,9 +69,9 @@ TEST_F(WeaponsTest, ProjectileTagRule) {
         bool damaged;
     };
     Object& shooter = Create("Shooter");
-    for (Case c : {Case{"Bullet", "Enemy", true}, Case{"Bullet", "TrafficCar", true}, Case{"Bullet", "Player", false},
-                   Case{"EnemyBullet", "Player", true}, Case{"EnemyBullet", "TrafficCar", true},
-                   Case{"EnemyBullet", "Enemy", false}}) {
+    for (Case c : {Case{"Bullet", "Enemy", true}, Case{"Bullet", "TrafficCar", true},
+                   Case{"Bullet", "Player", false}, Case{"EnemyBullet", "Player", true},
+                   Case{"EnemyBullet", "TrafficCar", true}, Case{"EnemyBullet", "Enemy", false}}) {
         Object& v = Target("Victim", c.victim, {0, 0, 0});
         Munition& m = Shot(c.shot, &shooter);
         m.Hit(v, {0, 0, 0});
@@ -106,8 +106,8 @@ TEST_F(WeaponsTest, ExplosionDamagesEveryHealthWithinItsRadiusWhateverTheTag) {
     m.explosive = true;
     m.explosionRadius = 10;
     m.Hit(Find("/In"), {0, 0, 0});
-    for (auto [name, hp] : std::vector<std::pair<const char*, int>>{{"/In", 70}, {"/Edge", 70}, {"/Out", 100},
-                                                                      {"/Friend", 70}, {"/Me", 70}})
+    for (auto [name, hp] : std::vector<std::pair<const char*, int>>{
+             {"/In", 70}, {"/Edge", 70}, {"/Out", 100}, {"/Friend", 70}, {"/Me", 70}})
         EXPECT_EQ(Get<KitTestHealth>(name).HP, hp) << name;
 }
 

@@ -21,7 +21,8 @@ public:
     void OnTriggerExit(Object& o) override { Rec("exit", o); }
     void OnCollisionEnter(const Collision& c) override { Rec("hit", c.gameObject()); }
     void Rec(const char* what, Object& o) {
-        if (gContacts) gContacts->push_back(label + " " + what + " " + o.name() + "(" + o.tag() + ")");
+        if (gContacts)
+            gContacts->push_back(label + " " + what + " " + o.name() + "(" + o.tag() + ")");
     }
 };
 SKY_REGISTER_COMPONENT(ContactLog);
@@ -61,7 +62,8 @@ TEST_F(PhysicsTest, TriggerEnterStayExitAndExitWhenTheOtherIsDeactivated) {
     EXPECT_TRUE(log.empty());
     Find("/Car").SetActive(true);  // back inside: a fresh enter
     Fixed();
-    EXPECT_EQ(log, (std::vector<std::string>{"zone enter Car(Player)", "car enter Zone(Untagged)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"zone enter Car(Player)", "car enter Zone(Untagged)"}));
 }
 
 TEST_F(PhysicsTest, TriggerExitWhenTheOtherIsDestroyed) {
@@ -70,7 +72,8 @@ TEST_F(PhysicsTest, TriggerExitWhenTheOtherIsDestroyed) {
     Fixed();
     log.clear();
     rt().Destroy(Find("/Car"));
-    Fixed();  // the step still sees the car (flagged, so it hears nothing); the destroy brings the exit
+    Fixed();  // the step still sees the car (flagged, so it hears nothing); the destroy brings the
+              // exit
     EXPECT_EQ(log, (std::vector<std::string>{"zone stay Car(Player)", "zone exit Car(Player)"}));
     log.clear();
     Fixed(2);
@@ -117,7 +120,8 @@ TEST_F(PhysicsTest, KinematicBodyStaysPutUnderForceAndFollowsItsTransform) {
 }
 
 TEST_F(PhysicsTest, ForceGivenBeforeTheBodyExistsIsAppliedAndKinematicSwitchFreezes) {
-    LoadJson(R"({"objects":[{"name":"W","components":[{"type":"Rigidbody","mass":1000,"useGravity":false},
+    LoadJson(
+        R"({"objects":[{"name":"W","components":[{"type":"Rigidbody","mass":1000,"useGravity":false},
         {"type":"BoxCollider"}]}]})");
     auto& rb = Get<Rigidbody>("/W");
     EXPECT_FALSE(rb.hasBody());
@@ -165,17 +169,20 @@ TEST_F(PhysicsTest, CompoundOfChildCollidersAndCentreOfMassShift) {
 TEST(PhysicsDeterminism, SameSceneSameRun) {
     auto run = [] {
         testing::HeadlessFixture f;
-        std::string objs = R"({"name":"Ground","position":[0,-0.5,0],"components":[{"type":"BoxCollider","size":[80,1,80]}]})";
+        std::string objs =
+            R"({"name":"Ground","position":[0,-0.5,0],"components":[{"type":"BoxCollider","size":[80,1,80]}]})";
         for (int i = 0; i < 30; ++i)
-            objs += R"(,{"name":"B)" + std::to_string(i) + R"(","position":[)" + std::to_string(i % 5 * 0.7) + "," +
-                    std::to_string(1 + i) + "," + std::to_string(i % 3 * 0.6) +
+            objs += R"(,{"name":"B)" + std::to_string(i) + R"(","position":[)" +
+                    std::to_string(i % 5 * 0.7) + "," + std::to_string(1 + i) + "," +
+                    std::to_string(i % 3 * 0.6) +
                     R"(],"components":[{"type":"Rigidbody"},{"type":"BoxCollider"}]})";
         f.LoadJson(R"({"objects":[)" + objs + "]}");
         f.Advance(3.0);
         std::vector<float> out;
         for (int i = 0; i < 30; ++i) {
             const Transform& t = f.Find("/B" + std::to_string(i)).transform();
-            out.insert(out.end(), {t.position().x, t.position().y, t.position().z, t.rotation().x, t.rotation().w});
+            out.insert(out.end(), {t.position().x, t.position().y, t.position().z, t.rotation().x,
+                                   t.rotation().w});
         }
         return out;
     };
