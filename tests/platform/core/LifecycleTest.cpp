@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/Registry.h"
+#include "platform/tween/Tween.h"
 #include "support/Fixture.h"
 
 namespace sky {
 namespace {
 
 std::vector<std::string>* gCalls = nullptr;
+
+void Rec(const std::string& what) {
+    if (gCalls) gCalls->push_back(what);
+}
 
 class Recorder : public Component {
     SKY_COMPONENT(Recorder)
@@ -22,17 +29,55 @@ public:
     void OnGUI() override { Rec("OnGUI"); }
     void OnDisable() override { Rec("OnDisable"); }
     void OnDestroy() override { Rec("OnDestroy"); }
-    void Rec(const char* what) {
-        if (gCalls) gCalls->push_back(label + "." + what);
-    }
+    void Rec(const char* what) { sky::Rec(label + "." + what); }
 };
 SKY_REGISTER_COMPONENT(Recorder);
+
+// Schedules one of everything the frame runs, so that one frame shows the whole order.
+class FrameOrderProbe : public Component {
+    SKY_COMPONENT(FrameOrderProbe)
+public:
+    Ref<Object> victim;
+    int updates = 0;
+    void fields(FieldVisitor& v) override { v.field("victim", victim); }
+    void Start() override {
+        Invoke(0.02f, [] { Rec("delayed call"); }, "Note");
+        StartRoutine(Wait());
+        Tween::Scale(gameObject(), {2, 2, 2}, 0.04f).OnComplete(*this, [] { Rec("tween completion"); });
+    }
+    void FixedUpdate() override { Rec("FixedUpdate"); }
+    void Update() override {
+        Rec("Update");
+        if (++updates == 2) runtime().Destroy(*victim);
+    }
+    void LateUpdate() override { Rec("LateUpdate"); }
+    void OnGUI() override { Rec("OnGUI"); }
+    Routine Wait() {
+        co_await WaitForSeconds{0.02f};
+        Rec("routine");
+        co_await EndOfFrame{};
+        Rec("end-of-frame routine");
+    }
+};
+SKY_REGISTER_COMPONENT(FrameOrderProbe);
+
+class SystemRecorder : public System {
+public:
+    void BeginFrame() override { Rec("input latched"); }
+    void FixedStep(float) override { Rec("physics and contacts"); }
+    void Gui() override { Rec("gui pass"); }
+    void EndFrame() override { Rec("end of frame"); }
+};
 
 class LifecycleTest : public testing::Headless {
 protected:
     void SetUp() override { gCalls = &calls; }
-    void TearDown() override { gCalls = nullptr; }
+    void TearDown() override {
+        gCalls = nullptr;
+        rt().RemoveSystem(&system);
+    }
     std::vector<std::string> calls;
+    SystemRecorder system;
 };
 
 TEST_F(LifecycleTest, SceneLoadCreatesEverythingBeforeAnyEnableThenStartsBeforeFirstStep) {
@@ -43,52 +88,197 @@ TEST_F(LifecycleTest, SceneLoadCreatesEverythingBeforeAnyEnableThenStartsBeforeF
     EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
     calls.clear();
     Step(1, 0.02);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update",
-                                               "a.LateUpdate", "b.LateUpdate", "a.OnGUI", "b.OnGUI",
-                                               // fixed steps come before starts, but only started components run them
-                                               }));
+    // The fixed step of the first frame comes before the starts, so nothing has started to run it.
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                               "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
     calls.clear();
     Step(1, 0.02);
     EXPECT_EQ(calls.front(), "a.FixedUpdate");
+    // An object inactive at load is created the first time it becomes active.
+    calls.clear();
+    Find("/C").SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, OneFrameRunsEveryPhaseInTheWrittenOrder) {
+    rt().AddSystem(&system);
+    LoadJson(R"({"objects":[
+        {"name":"Probe","components":[{"type":"FrameOrderProbe","victim":"/Victim"}]},
+        {"name":"Victim","components":[{"type":"Recorder","label":"victim"}]}]})");
+    Step(1, 0.02);  // starts: everything is scheduled to fall due in the next frame
+    calls.clear();
+    Step(1, 0.02);
+    // The probe destroys the victim in its frame step: flagged at once and skipped, freed last.
+    EXPECT_EQ(calls, (std::vector<std::string>{"input latched", "FixedUpdate", "victim.FixedUpdate",
+                                               "physics and contacts", "Update", "delayed call", "routine",
+                                               "tween completion", "LateUpdate", "OnGUI", "gui pass",
+                                               "end-of-frame routine", "victim.OnDisable", "victim.OnDestroy",
+                                               "end of frame"}));
+}
+
+TEST_F(LifecycleTest, ComponentsRunInSceneOrderDepthFirst) {
+    LoadJson(R"({"objects":[
+        {"name":"A","components":[{"type":"Recorder","label":"a1"},{"type":"Recorder","label":"a2"}],
+         "children":[{"name":"B","children":[{"name":"C","components":[{"type":"Recorder","label":"c"}]}]}]},
+        {"name":"D","components":[{"type":"Recorder","label":"d"}]}]})");
+    Step();
+    calls.clear();
+    Step();
+    std::vector<std::string> updates;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(updates),
+                 [](const std::string& s) { return s.ends_with(".Update"); });
+    EXPECT_EQ(updates, (std::vector<std::string>{"a1.Update", "a2.Update", "c.Update", "d.Update"}));
 }
 
 TEST_F(LifecycleTest, ActivationCascadesAndDisabledComponentStartsWhenFirstEnabled) {
     LoadJson(R"({"objects":[{"name":"P","components":[{"type":"Recorder","label":"p"}],
-        "children":[{"name":"K","components":[{"type":"Recorder","label":"k","enabled":false}]}]}]})");
+        "children":[{"name":"K","components":[{"type":"Recorder","label":"k","enabled":false}],
+          "children":[{"name":"G","components":[{"type":"Recorder","label":"g"}]}]}]}]})");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Awake"), 1);  // created, though disabled
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.OnEnable"), 0);
     Step();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"), 0);
     calls.clear();
-    Find("/P").SetActive(false);
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable"}));
+    Find("/P").SetActive(false);  // at once, down the whole tree
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnDisable", "g.OnDisable"}));
+    EXPECT_FALSE(Find("/P/K/G").activeInHierarchy());
+    EXPECT_TRUE(Find("/P/K/G").activeSelf());
     calls.clear();
     Find("/P").SetActive(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnEnable"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.OnEnable", "g.OnEnable"}));
     calls.clear();
     auto& k = Get<Recorder>("/P/K");
     k.SetEnabled(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"k.OnEnable"}));
     Step();
-    EXPECT_EQ(calls[0], "k.OnEnable");
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "k.Start"), calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"), 1);
     calls.clear();
     k.SetEnabled(false);
     k.SetEnabled(true);
     Step();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"), 0);
+    EXPECT_EQ(calls.front(), "k.OnDisable");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"), 0);  // start runs once in a lifetime
+}
+
+TEST_F(LifecycleTest, ComponentEnabledAndDisabledBeforeItsFirstFrameNeverStarts) {
+    Object& o = Create("X");
+    auto& r = o.AddComponent<Recorder>();
+    r.SetEnabled(false);
+    Step();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.Start"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.Update"), 0);
+    r.SetEnabled(true);
+    Step();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.Start"), 1);
+}
+
+// Made during another component's frame step: created and enabled at once, started before its
+// own first frame step in the next frame.
+class Spawner : public Component {
+    SKY_COMPONENT(Spawner)
+public:
+    bool done = false;
+    void Update() override {
+        if (done) return;
+        done = true;
+        Rec("spawn");
+        runtime().CreateObject("Spawned").AddComponent<Recorder>().label = "s";
+        Rec("spawned");
+    }
+};
+SKY_REGISTER_COMPONENT(Spawner);
+
+TEST_F(LifecycleTest, ObjectMadeDuringAFrameStepStartsBeforeItsFirstStepNextFrame) {
+    Create("Spawner").AddComponent<Spawner>();
+    Step();
+    // Awake runs before the label is set, so it is recorded under the default one.
+    EXPECT_EQ(calls, (std::vector<std::string>{"spawn", "r.Awake", "r.OnEnable", "spawned"}))
+        << "a component attached mid-frame is not started yet, so its late steps wait";
+    calls.clear();
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"s.Start", "s.Update", "s.LateUpdate", "s.OnGUI"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesGoEmpty) {
     Object& o = Create("X");
+    Object& child = Create("Child", &o);
     auto& r = o.AddComponent<Recorder>();
     r.label = "x";
+    child.AddComponent<Recorder>().label = "child";
     Ref<Recorder> handle(&r);
     Ref<Object> oh(&o);
+    Ref<Object> ch(&child);
+    Step();
+    calls.clear();
     rt().Destroy(o);
     EXPECT_TRUE(handle);  // still there until the end of the frame
+    EXPECT_TRUE(o.destroyed());
+    EXPECT_EQ(rt().Find("X"), nullptr);  // but flagged: lookups skip it
     Step();
     EXPECT_FALSE(handle);
     EXPECT_FALSE(oh);
+    EXPECT_FALSE(ch);
     EXPECT_THROW(handle->label, MissingReference);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "x.OnDestroy"), calls.end());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.Update"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "child.Update"), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.OnDisable", "child.OnDisable", "child.OnDestroy", "x.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {
+    Object& o = Create("X");
+    auto& a = o.AddComponent<Recorder>();
+    a.label = "a";
+    o.AddComponent<Recorder>().label = "b";
+    Ref<Recorder> ha(&a);
+    Step();
+    rt().Destroy(a);
+    calls.clear();
+    Step();
+    EXPECT_FALSE(ha);
+    EXPECT_EQ(o.components().size(), 1u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "b.Update"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.OnDestroy"), 1);
+}
+
+TEST_F(LifecycleTest, TagCountsFollowActivationTagChangesAndDestroys) {
+    Object& a = Create("A");
+    Object& b = Create("B", &a);
+    a.SetTag("Enemy");
+    b.SetTag("Enemy");
+    EXPECT_EQ(rt().CountWithTag("Enemy"), 2);
+    a.SetActive(false);
+    EXPECT_EQ(rt().CountWithTag("Enemy"), 0);
+    EXPECT_EQ(rt().FindWithTag("Enemy"), nullptr);
+    a.SetActive(true);
+    b.SetTag("Friend");
+    EXPECT_EQ(rt().CountWithTag("Enemy"), 1);
+    EXPECT_EQ(rt().CountWithTag("Friend"), 1);
+    rt().Destroy(a);
+    EXPECT_EQ(rt().CountWithTag("Enemy"), 0);
+    EXPECT_EQ(rt().CountWithTag("Friend"), 0);
+    Step();
+    EXPECT_EQ(rt().CountWithTag("Enemy"), 0);
+}
+
+TEST_F(LifecycleTest, FindsObjectsAndComponentsByNamePathAndType) {
+    LoadJson(R"({"objects":[
+        {"name":"Root","children":[
+            {"name":"Arm","active":false,"components":[{"type":"Recorder","label":"arm"}]},
+            {"name":"Leg","children":[{"name":"Foot","components":[{"type":"Recorder","label":"foot"}]}]}]}]})");
+    Object& root = Find("/Root");
+    EXPECT_EQ(rt().Find("Arm"), nullptr);  // inactive objects are not found by name
+    EXPECT_EQ(rt().Find("Foot"), &Find("/Root/Leg/Foot"));
+    EXPECT_EQ(root.FindPath("Leg/Foot"), &Find("/Root/Leg/Foot"));
+    EXPECT_EQ(root.FindPath("Foot"), nullptr);  // a path walks direct children only
+    EXPECT_EQ(root.FindChild("Leg"), &root.GetChild(1));
+    EXPECT_THROW(root.GetChild(2), MissingReference);
+    EXPECT_THROW(root.transform().GetChild(-1), MissingReference);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>()->label, "foot");
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(true)->label, "arm");
+    EXPECT_EQ(Find("/Root/Leg/Foot").GetComponentInParent<Recorder>()->label, "foot");
+    EXPECT_EQ(rt().FindObjectOfType<Recorder>()->label, "foot");
+    EXPECT_EQ(rt().FindObjectsOfType<Recorder>(true).size(), 2u);
+    EXPECT_EQ(Find("/Root/Leg/Foot").path(), "/Root/Leg/Foot");
 }
 
 }  // namespace
