@@ -1,15 +1,83 @@
 #include "app/GameGlue.h"
 
+#include <algorithm>
+
 #include "app/GameHost.h"
 #include "app/console/Console.h"
+#include "platform/kits/Health.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace skyshift {
 
+using namespace sky;
+
 std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots() { return {}; }
+
+namespace {
+// The player's current vehicle form: the active object tagged "Player".
+Object* Player(Runtime& rt) { return rt.FindWithTag("Player"); }
+
+std::vector<Object*> Nearest(Runtime& rt, const std::string& tag, const Vec3& from) {
+    auto all = rt.FindObjectsWithTag(tag);
+    std::stable_sort(all.begin(), all.end(), [&](Object* a, Object* b) {
+        return math::Distance(a->transform().position(), from) < math::Distance(b->transform().position(), from);
+    });
+    return all;
+}
+}  // namespace
 
 void AttachGame(console::Console& console, GameHost& host) {
     for (auto& [name, visit] : GameStateRoots()) console.roots()[name] = visit;
-    (void)host;
+    Runtime& rt = host.rt();
+    console.kill = [&rt](const std::string& tag, int n, std::string* error) {
+        Object* player = Player(rt);
+        const Vec3 from = player ? player->transform().position() : Vec3(0);
+        auto targets = Nearest(rt, tag, from);
+        if (targets.empty()) {
+            *error = "no active object tagged \"" + tag + "\"";
+            return false;
+        }
+        int done = 0;
+        for (Object* o : targets) {
+            if (done == n) break;
+            IHealth* h = FindHealth(*o);
+            if (!h) continue;
+            rt.Guard(nullptr, "kill", [&] { h->ApplyDamage(h->hitPoints(), player); });
+            ++done;
+        }
+        if (done == 0) *error = "no object tagged \"" + tag + "\" has hit points";
+        return done > 0;
+    };
+    console.hurt = [&rt](int amount, std::string* error) {
+        Object* player = Player(rt);
+        IHealth* h = player ? FindHealth(*player) : nullptr;
+        if (!h) {
+            *error = "no player vehicle with hit points";
+            return false;
+        }
+        rt.Guard(nullptr, "hurt", [&] { h->ApplyDamage(amount, nullptr); });
+        return true;
+    };
+    console.goTo = [&rt](const std::string& tag, std::string* error) {
+        Object* player = Player(rt);
+        if (!player) {
+            *error = "no player vehicle";
+            return false;
+        }
+        auto targets = Nearest(rt, tag, player->transform().position());
+        targets.erase(std::remove(targets.begin(), targets.end(), player), targets.end());
+        if (targets.empty()) {
+            *error = "no active object tagged \"" + tag + "\"";
+            return false;
+        }
+        const Vec3 p = targets.front()->transform().position();
+        player->transform().SetPosition(p);
+        if (auto* rb = player->GetComponent<Rigidbody>()) {
+            rb->SetVelocity(Vec3(0));
+            rb->MovePosition(p);
+        }
+        return true;
+    };
 }
 
 std::string DemoScript() {
