@@ -6,7 +6,7 @@
 //           co_await WaitForSeconds{0.5f};   // scaled time: frozen at time scale 0
 //           co_await NextFrame{};
 //           co_await EndOfFrame{};
-//           co_await StartRoutine(Other());  // waits until the other routine ends
+//           co_await WaitForRoutine{StartRoutine(Other())};  // until the other routine ends
 //       }
 //   }
 #include <coroutine>
@@ -24,7 +24,7 @@ struct WaitForSecondsRealtime {
 };
 struct NextFrame {};
 struct EndOfFrame {};
-// Returned by Component::StartRoutine when awaited inside a routine.
+// Waits for the routine with this id (from Component::StartRoutine) to end.
 struct WaitForRoutine {
     std::uint64_t id;
 };
