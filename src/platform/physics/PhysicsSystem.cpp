@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsRecord.h"
@@ -120,8 +121,10 @@ struct PhysicsSystem::Impl {
     std::vector<Rigidbody*> bodies;    // enabled, in order of enabling
     std::vector<Collider*> colliders;  // enabled, in order of enabling
     std::map<std::uint64_t, std::unique_ptr<PhysicsRecord>> records;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> pairs;
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    std::vector<std::pair<Key, Pair>> pairs;  // sorted by key
     std::uint64_t nextSerial = 1;
+    std::vector<std::pair<Key, Touch>> now;  // kept to reuse its storage
 
     Rigidbody* HomeOf(const Collider& c) const {
         for (const Object* o = &c.gameObject(); o; o = o->parent())
@@ -157,14 +160,11 @@ struct PhysicsSystem::Impl {
         records.erase(it);
         if (!dying) return;
         std::vector<Pending> exits;
-        for (auto p = pairs.begin(); p != pairs.end();) {
-            if (p->first.first == key || p->first.second == key) {
-                if (p->second.trigger) exits.push_back({Event::Exit, p->second, {}});
-                p = pairs.erase(p);
-            } else {
-                ++p;
-            }
-        }
+        std::erase_if(pairs, [&](const std::pair<Key, Pair>& p) {
+            if (p.first.first != key && p.first.second != key) return false;
+            if (p.second.trigger) exits.push_back({Event::Exit, p.second, {}});
+            return true;
+        });
         for (auto& e : exits) Dispatch(e);
     }
 
@@ -293,15 +293,21 @@ struct PhysicsSystem::Impl {
     }
 
     void Rebuild() {
-        // Bodies first, so that standalone triggers below them can ignore their own body.
-        std::map<Rigidbody*, std::vector<Collider*>> parts;
-        std::vector<std::pair<Collider*, Rigidbody*>> alone;
+        // In the order things were enabled: standalone colliders, then bodies. Never by address,
+        // so that the world is built the same way every run.
+        std::unordered_map<Rigidbody*, std::vector<Collider*>> parts;
         for (Collider* c : colliders) {
             Rigidbody* home = HomeOf(*c);
-            if (home && !c->isTrigger)
+            if (home && !c->isTrigger) {
                 parts[home].push_back(c);
-            else
-                alone.emplace_back(c, home);
+                if (c->record()) Drop(c->serial);  // absorbed into its body
+                continue;
+            }
+            PhysicsRecord* r = c->record();
+            const std::uint64_t hk = home ? home->serial : 0;
+            if (!r || r->version != c->version || r->homeKey != hk ||
+                (r->kind == PhysicsRecord::Trigger) != c->isTrigger)
+                BuildAlone(*c, home);
         }
         for (Rigidbody* rb : bodies) {
             const auto& mine = parts[rb];
@@ -309,16 +315,6 @@ struct PhysicsSystem::Impl {
             for (Collider* c : mine) sig.emplace_back(c->serial, c->version);
             PhysicsRecord* r = rb->record();
             if (!r || r->parts != sig || r->kinematic != rb->isKinematic) BuildBody(*rb, mine);
-        }
-        for (auto& [rb, mine] : parts)
-            for (Collider* c : mine)
-                if (c->record()) Drop(c->serial);  // absorbed into its body
-        for (auto& [c, home] : alone) {
-            PhysicsRecord* r = c->record();
-            const std::uint64_t hk = home ? home->serial : 0;
-            if (!r || r->version != c->version || r->homeKey != hk ||
-                (r->kind == PhysicsRecord::Trigger) != c->isTrigger)
-                BuildAlone(*c, home);
         }
     }
 
@@ -383,7 +379,7 @@ struct PhysicsSystem::Impl {
     }
 
     void Contacts() {
-        std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> now;
+        now.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -405,12 +401,19 @@ struct PhysicsSystem::Impl {
                 std::swap(t.a, t.b);
                 t.normal = -t.normal;
             }
-            now.emplace(std::make_pair(t.a->key, t.b->key), t);
+            now.emplace_back(Key{t.a->key, t.b->key}, t);
         }
+        // Several manifolds may join one pair (compound shapes): the first in Bullet's order wins.
+        std::stable_sort(now.begin(), now.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        now.erase(std::unique(now.begin(), now.end(),
+                              [](const auto& x, const auto& y) { return x.first == y.first; }),
+                  now.end());
         std::vector<Pending> events;
-        std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> next;
+        std::vector<std::pair<Key, Pair>> next;
+        next.reserve(now.size());
         auto old = pairs.begin();
-        auto flushOld = [&](const std::pair<std::uint64_t, std::uint64_t>* upTo) {
+        auto flushOld = [&](const Key* upTo) {
             for (; old != pairs.end() && (!upTo || old->first < *upTo); ++old)
                 if (old->second.trigger) events.push_back({Event::Exit, old->second, {}});
         };
@@ -418,13 +421,24 @@ struct PhysicsSystem::Impl {
             flushOld(&k);
             const bool trigger =
                 t.a->kind == PhysicsRecord::Trigger || t.b->kind == PhysicsRecord::Trigger;
-            Pair pair{SideOf(*t.a), SideOf(*t.b), trigger};
             const bool known = old != pairs.end() && old->first == k;
-            if (known) ++old;
-            next.emplace(k, pair);
+            if (known) {
+                // Sides are refreshed (a rebuilt body keeps its key), without new handles each
+                // step.
+                Pair& kept = old->second;
+                if (kept.a.object != t.a->object || kept.b.object != t.b->object ||
+                    kept.a.bodyObject != t.a->bodyObject || kept.b.bodyObject != t.b->bodyObject)
+                    kept = Pair{SideOf(*t.a), SideOf(*t.b), trigger};
+                next.emplace_back(k, std::move(kept));
+                ++old;
+                if (trigger) events.push_back({Event::Stay, next.back().second, {}});
+                continue;
+            }
+            Pair pair{SideOf(*t.a), SideOf(*t.b), trigger};
+            next.emplace_back(k, pair);
             if (trigger) {
-                events.push_back({known ? Event::Stay : Event::Enter, pair, {}});
-            } else if (!known) {
+                events.push_back({Event::Enter, pair, {}});
+            } else {
                 Collision c;
                 c.point = t.point;
                 c.normal = t.normal;
