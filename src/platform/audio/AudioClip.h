@@ -8,7 +8,8 @@ namespace sky {
 
 class AudioClip : public Asset {
 public:
-    // "click", "typing", "alarm", "hit", "explosion", "unlock", "engine", "tone", "noise"
+    static constexpr const char* kSynths[] = {"click", "typing", "alarm", "hit", "explosion",
+                                              "unlock", "engine", "tone", "noise"};
     std::string synth = "tone";
     float length = 0.2f;     // seconds
     float frequency = 440;   // Hz, where the synth uses one

@@ -25,7 +25,7 @@ void Audio::Record(const std::string& what, const AudioClip* clip, const std::st
 
 void AudioSource::Play() {
     playing_ = true;
-    startedAt_ = Time::timeAsDouble();
+    played_ = 0;
     Audio::Record("play", clip.get(), gameObject().path(), volume);
 }
 
@@ -37,9 +37,11 @@ void AudioSource::Stop() {
 bool AudioSource::isPlaying() const { return playing_ && isActiveAndEnabled(); }
 
 void AudioSource::Update() {
-    // A clip that is not looping ends after its length (the global pause holds it).
-    if (playing_ && !loop && clip && !Audio::paused() && Time::timeAsDouble() - startedAt_ >= clip->length)
-        playing_ = false;
+    // A clip that is not looping ends after its length. Sound runs in real time (the time scale
+    // does not slow it) and the global pause holds it where it is.
+    if (!playing_ || loop || !clip || Audio::paused()) return;
+    played_ += Time::unscaledDeltaTime();
+    if (played_ >= clip->length) playing_ = false;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& c, float scale) {

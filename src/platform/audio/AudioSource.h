@@ -1,6 +1,7 @@
 #pragma once
 // Sound sources and the global audio pause. What plays is recorded by the audio backend: the
 // window's backend makes it heard, the headless one keeps a list that tests read.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ public:
 
 private:
     bool playing_ = false;
-    double startedAt_ = 0;
+    double played_ = 0;  // seconds of this play heard so far
 };
 
 }  // namespace sky

@@ -42,6 +42,9 @@ void InputState::BeginFrame() {
     up_.clear();
     for (auto& n : held_)
         if (!prevHeld_.count(n)) down_.insert(n);
+    // A one-frame press is a press even when the same name was pressed last frame too.
+    for (auto& n : oneFrame_)
+        if (!pendingHeld_.count(n)) down_.insert(n);
     for (auto& n : prevHeld_)
         if (!held_.count(n)) up_.insert(n);
     oneFrame_.clear();

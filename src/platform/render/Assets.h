@@ -1,6 +1,7 @@
 #pragma once
 // Render assets. The game ships no image files: textures and sprites are generated from their
 // descriptions in assets/catalog.json (colours, stripes, checks, simple icons).
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,14 +15,29 @@ namespace sky {
 
 class Texture : public Asset {
 public:
-    // How the pixels are made: "solid", "stripes", "checks", "gradient", "icon:<shape>".
+    // How the pixels are made (u right, v up, both 0..1 across the texture):
+    //   solid     color everywhere
+    //   stripes   `cells` vertical bands across u, color first, then color2
+    //   checks    `cells` x `cells` squares, color in the lower left one
+    //   gradient  color at the bottom (v = 0) to color2 at the top
+    //   frame     color inside a border `cells` pixels wide of color2 (panels, buttons)
+    //   noise     each pixel color or color2, by a fixed hash of its position (grass, asphalt)
+    //   icon:<shape>  the shape in color on color2 (see kIconShapes)
     std::string pattern = "solid";
     Color color = Color::White();
     Color color2 = Color::Black();
     int width = 64, height = 64;
     int cells = 8;  // stripes or checks across the texture
-    // RGBA8 pixels, made on first use.
+    // RGBA8 pixels, rows from the bottom (v = 0) up, made on first use.
     const std::vector<unsigned char>& pixels() const;
+    // The colour at pixel (x, y) as stored (0..255 per channel).
+    std::array<unsigned char, 4> PixelAt(int x, int y) const;
+
+    static constexpr const char* kPatterns[] = {"solid", "stripes", "checks", "gradient", "frame", "noise"};
+    static constexpr const char* kIconShapes[] = {"circle", "ring", "star", "triangle", "arrow", "lock", "cross",
+                                                  "plus", "pause", "play", "coin", "heart", "bolt", "flame",
+                                                  "skull", "wing", "home", "back", "gear", "cart"};
+    static bool IsIconShape(const std::string& shape);
 
 private:
     mutable std::vector<unsigned char> pixels_;

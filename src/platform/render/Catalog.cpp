@@ -1,11 +1,13 @@
 #include "platform/render/Catalog.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/render/Assets.h"
 
@@ -14,18 +16,94 @@ namespace sky {
 using nlohmann::json;
 
 namespace {
-struct Reader {
-    std::string where;
-    std::vector<std::string>& errors;
-    Color ColorOf(const json& j, const char* key, Color def) {
-        if (!j.contains(key)) return def;
+
+// Reads one entry; every problem is noted with the entry's name and the catalogue goes on
+// reading, so one pass reports all of them.
+class Entry {
+public:
+    Entry(std::string where, const json& j, std::vector<std::string>& errors)
+        : where_(std::move(where)), j_(j), errors_(errors) {}
+
+    // False (and noted) when the entry is not an object or has a key outside `known`.
+    bool Check(std::initializer_list<const char*> known) {
+        if (!j_.is_object()) {
+            Fail("", "expected an object");
+            return false;
+        }
+        bool ok = true;
+        for (auto& [k, v] : j_.items()) {
+            bool found = false;
+            for (const char* n : known) found = found || k == n;
+            if (!found) {
+                Fail(k, "unknown field");
+                ok = false;
+            }
+        }
+        return ok;
+    }
+    bool Has(const char* key) const { return j_.contains(key); }
+    const json& At(const char* key) const { return j_.at(key); }
+
+    float Number(const char* key, float def, float lo, float hi) {
+        if (!Has(key)) return def;
+        const json& v = At(key);
+        if (!v.is_number()) return Fail(key, "expected a number"), def;
+        const float f = v.get<float>();
+        if (!(f >= lo && f <= hi)) return Fail(key, fmt::format("must be {} to {}", lo, hi)), def;
+        return f;
+    }
+    std::string Text(const char* key, const std::string& def) {
+        if (!Has(key)) return def;
+        if (!At(key).is_string()) return Fail(key, "expected text"), def;
+        return At(key).get<std::string>();
+    }
+    Color ColorOf(const char* key, Color def) {
+        if (!Has(key)) return def;
         Color c = def;
         std::string why;
-        if (!AssignPlainValue(FieldValue(&c), j[key], &why))
-            errors.push_back(where + "." + key + ": " + why);
+        if (!AssignPlainValue(FieldValue(&c), At(key), &why)) Fail(key, why);
         return c;
     }
+    void Fail(const std::string& key, const std::string& why) {
+        errors_.push_back(where_ + (key.empty() ? "" : "." + key) + ": " + why);
+    }
+    const std::string& where() const { return where_; }
+
+private:
+    std::string where_;
+    const json& j_;
+    std::vector<std::string>& errors_;
 };
+
+constexpr std::initializer_list<const char*> kTextureFields = {"pattern", "color", "color2", "width",
+                                                              "height", "cells", "comment"};
+
+bool KnownPattern(const std::string& p) {
+    if (p.rfind("icon:", 0) == 0) return Texture::IsIconShape(p.substr(5));
+    for (const char* n : Texture::kPatterns)
+        if (p == n) return true;
+    return false;
+}
+
+bool KnownSynth(const std::string& s) {
+    for (const char* n : AudioClip::kSynths)
+        if (s == n) return true;
+    return false;
+}
+
+std::shared_ptr<Texture> MakeTexture(const std::string& name, Entry& e) {
+    auto tex = std::make_shared<Texture>();
+    tex->name = name;
+    tex->pattern = e.Text("pattern", "solid");
+    if (!KnownPattern(tex->pattern)) e.Fail("pattern", "no pattern \"" + tex->pattern + "\"");
+    tex->color = e.ColorOf("color", Color::White());
+    tex->color2 = e.ColorOf("color2", Color::Black());
+    tex->width = static_cast<int>(e.Number("width", 64, 1, 4096));
+    tex->height = static_cast<int>(e.Number("height", 64, 1, 4096));
+    tex->cells = static_cast<int>(e.Number("cells", 8, 1, 1024));
+    return tex;
+}
+
 }  // namespace
 
 bool RenderCatalog::LoadFile(const std::filesystem::path& file, AssetCatalog& into, std::string* error) {
@@ -39,6 +117,10 @@ bool RenderCatalog::LoadFile(const std::filesystem::path& file, AssetCatalog& in
     return LoadText(ss.str(), file.filename().string(), into, error);
 }
 
+bool RenderCatalog::LoadDefault(Runtime& rt, std::string* error) {
+    return LoadFile(rt.assetsDir() / "catalog.json", rt.assets(), error);
+}
+
 bool RenderCatalog::LoadText(const std::string& text, const std::string& source, AssetCatalog& into, std::string* error) {
     json doc;
     try {
@@ -47,8 +129,12 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
         if (error) *error = source + ": not valid JSON: " + e.what();
         return false;
     }
+    if (!doc.is_object()) {
+        if (error) *error = source + ": expected an object of sections";
+        return false;
+    }
     std::vector<std::string> errors;
-    AssetCatalog staged;
+    AssetCatalog staged;  // merged into the catalogue only when every entry is sound
     std::map<std::string, std::shared_ptr<Texture>> textures;
     auto section = [&](const char* name) -> const json& {
         static const json empty = json::object();
@@ -59,95 +145,102 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
         }
         return doc[name];
     };
-    auto num = [&](const json& j, const char* key, float def, const std::string& where) {
-        if (!j.contains(key)) return def;
-        if (!j[key].is_number()) {
-            errors.push_back(where + "." + key + ": expected a number");
-            return def;
+    auto textureRef = [&](Entry& e, const std::string& key, const json& v) -> std::shared_ptr<Texture> {
+        auto it = v.is_string() ? textures.find(v.get<std::string>()) : textures.end();
+        if (it == textures.end()) {
+            e.Fail(key, "no texture " + v.dump());
+            return nullptr;
         }
-        return j[key].get<float>();
+        return it->second;
     };
-    auto makeTexture = [&](const std::string& n, const json& t, const std::string& where) {
-        auto tex = std::make_shared<Texture>();
-        tex->name = n;
-        Reader r{where, errors};
-        tex->pattern = t.value("pattern", std::string("solid"));
-        tex->color = r.ColorOf(t, "color", Color::White());
-        tex->color2 = r.ColorOf(t, "color2", Color::Black());
-        tex->width = static_cast<int>(num(t, "width", 64, where));
-        tex->height = static_cast<int>(num(t, "height", 64, where));
-        tex->cells = static_cast<int>(num(t, "cells", 8, where));
-        if (tex->width < 1 || tex->height < 1 || tex->width > 4096 || tex->height > 4096)
-            errors.push_back(where + ": size must be 1 to 4096 pixels");
-        return tex;
-    };
+
     for (auto& [n, t] : section("textures").items()) {
-        auto tex = makeTexture(n, t, "textures." + n);
+        Entry e("textures." + n, t, errors);
+        if (!e.Check(kTextureFields)) continue;
+        auto tex = MakeTexture(n, e);
         textures[n] = tex;
         staged.Add(tex);
     }
     for (auto& [n, s] : section("sprites").items()) {
-        const std::string where = "sprites." + n;
+        Entry e("sprites." + n, s, errors);
+        // A sprite names a texture or describes its own.
+        if (!e.Check({"texture", "tint", "pattern", "color", "color2", "width", "height", "cells", "comment"})) continue;
         auto sp = std::make_shared<Sprite>();
         sp->name = n;
-        Reader r{where, errors};
-        sp->tint = r.ColorOf(s, "tint", Color::White());
-        if (s.contains("texture")) {
-            auto it = textures.find(s.value("texture", std::string()));
-            if (it == textures.end()) errors.push_back(where + ".texture: no texture " + s["texture"].dump());
-            else sp->texture = it->second;
+        sp->tint = e.ColorOf("tint", Color::White());
+        if (e.Has("texture")) {
+            if (e.Has("pattern")) e.Fail("texture", "a sprite names a texture or has a pattern, not both");
+            sp->texture = textureRef(e, "texture", e.At("texture"));
         } else {
-            sp->texture = makeTexture(n, s, where);
+            sp->texture = MakeTexture(n, e);
         }
         staged.Add(sp);
     }
     for (auto& [n, m] : section("materials").items()) {
-        const std::string where = "materials." + n;
+        Entry e("materials." + n, m, errors);
+        if (!e.Check({"color", "mainTexture", "textures", "floats", "colors", "keywords", "offsets", "shader", "comment"}))
+            continue;
         auto mat = std::make_shared<Material>();
         mat->name = n;
-        Reader r{where, errors};
-        mat->color = r.ColorOf(m, "color", Color::White());
-        mat->shader = m.value("shader", std::string("Standard"));
-        auto tex = [&](const json& v, const std::string& w) -> std::shared_ptr<Texture> {
-            auto it = v.is_string() ? textures.find(v.get<std::string>()) : textures.end();
-            if (it == textures.end()) {
-                errors.push_back(w + ": no texture " + v.dump());
+        mat->color = e.ColorOf("color", Color::White());
+        mat->shader = e.Text("shader", "Standard");
+        if (e.Has("mainTexture")) mat->mainTexture = textureRef(e, "mainTexture", e.At("mainTexture"));
+        auto table = [&](const char* key) -> const json* {
+            if (!e.Has(key)) return nullptr;
+            if (!e.At(key).is_object()) {
+                e.Fail(key, "expected an object of properties");
                 return nullptr;
             }
-            return it->second;
+            return &e.At(key);
         };
-        if (m.contains("mainTexture")) mat->mainTexture = tex(m["mainTexture"], where + ".mainTexture");
-        if (m.contains("textures"))
-            for (auto& [p, v] : m["textures"].items()) mat->textures[p] = tex(v, where + ".textures." + p);
-        if (m.contains("floats"))
-            for (auto& [p, v] : m["floats"].items()) {
-                if (!v.is_number()) errors.push_back(where + ".floats." + p + ": expected a number");
+        if (auto* t = table("textures"))
+            for (auto& [p, v] : t->items()) mat->textures[p] = textureRef(e, std::string("textures.") + p, v);
+        if (auto* t = table("floats"))
+            for (auto& [p, v] : t->items()) {
+                if (!v.is_number()) e.Fail("floats." + p, "expected a number");
                 else mat->floats[p] = v.get<float>();
             }
-        if (m.contains("keywords"))
-            for (auto& k : m["keywords"])
-                if (k.is_string()) mat->keywords.insert(k.get<std::string>());
-        if (m.contains("offsets"))
-            for (auto& [p, v] : m["offsets"].items()) {
-                if (!v.is_array() || v.size() != 2) errors.push_back(where + ".offsets." + p + ": expected [x, y]");
+        if (auto* t = table("colors"))
+            for (auto& [p, v] : t->items()) {
+                Color c;
+                std::string why;
+                if (!AssignPlainValue(FieldValue(&c), v, &why)) e.Fail("colors." + p, why);
+                else mat->colors[p] = c;
+            }
+        if (auto* t = table("offsets"))
+            for (auto& [p, v] : t->items()) {
+                if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+                    e.Fail("offsets." + p, "expected [x, y]");
                 else mat->textureOffsets[p] = Vec2(v[0].get<float>(), v[1].get<float>());
             }
+        if (e.Has("keywords")) {
+            if (!e.At("keywords").is_array()) e.Fail("keywords", "expected a list of names");
+            else
+                for (auto& k : e.At("keywords")) {
+                    if (!k.is_string()) e.Fail("keywords", "expected a list of names");
+                    else mat->keywords.insert(k.get<std::string>());
+                }
+        }
         staged.Add(mat);
     }
     for (auto& [n, s] : section("sounds").items()) {
-        const std::string where = "sounds." + n;
+        Entry e("sounds." + n, s, errors);
+        if (!e.Check({"synth", "length", "frequency", "volume", "comment"})) continue;
         auto clip = std::make_shared<AudioClip>();
         clip->name = n;
-        clip->synth = s.value("synth", std::string("tone"));
-        clip->length = num(s, "length", 0.2f, where);
-        clip->frequency = num(s, "frequency", 440, where);
-        clip->volume = num(s, "volume", 1, where);
+        clip->synth = e.Text("synth", "tone");
+        if (!KnownSynth(clip->synth)) e.Fail("synth", "no synth \"" + clip->synth + "\"");
+        clip->length = e.Number("length", 0.2f, 0.001f, 60);
+        clip->frequency = e.Number("frequency", 440, 1, 20000);
+        clip->volume = e.Number("volume", 1, 0, 1);
         staged.Add(clip);
     }
     for (auto& [n, f] : section("fonts").items()) {
+        Entry e("fonts." + n, f, errors);
+        if (!e.Check({"size", "comment"})) continue;
         auto font = std::make_shared<Font>();
         font->name = n;
-        font->size = static_cast<int>(num(f, "size", 40, "fonts." + n));
+        font->size = static_cast<int>(e.Number("size", 40, 1, 512));
         staged.Add(font);
     }
     for (auto& [k, v] : doc.items())

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -40,25 +43,52 @@ void AnalyticsSink::SetFile(const std::string& path) {
     failed_ = false;
 }
 
-void AnalyticsSink::Log(std::string_view event, std::string_view screen) {
-    Event e{Time::timeAsDouble(), std::string(event), std::string(screen)};
-    events_.push_back(e);
-    if (listener) listener(e);
-    if (file_.empty() || failed_) return;
+void AnalyticsSink::Log(std::string_view event, std::string_view screen) noexcept {
+    // Whatever goes wrong here (the file, a listener, memory) stays here: the game's button
+    // handler that logged the event goes on.
     try {
-        std::filesystem::create_directories(std::filesystem::path(file_).parent_path());
-        // Created readable by the owner only.
-        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::runtime_error("cannot open");
-        const std::string line =
-            nlohmann::json{{"time", e.time}, {"event", e.event}, {"screen", e.screen}}.dump() + "\n";
-        const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-        ::close(fd);
-        if (!ok) throw std::runtime_error("cannot write");
-    } catch (const std::exception& ex) {
-        failed_ = true;  // logged once; the game goes on
-        log::Warn("analytics: {} {}: {}", file_, ex.what(), "events are kept in memory only");
+        Event e{Time::timeAsDouble(), std::string(event), std::string(screen)};
+        events_.push_back(e);
+        try {
+            if (listener) listener(e);
+        } catch (const std::exception& ex) {
+            log::Warn("analytics: a listener failed: {}", ex.what());
+        }
+        if (file_.empty() || failed_) return;
+        Append(e);
+    } catch (...) {
+        failed_ = true;
     }
+}
+
+void AnalyticsSink::Append(const Event& e) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
+    // Created readable by the owner only.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok) {
+        const std::string line =
+            nlohmann::json{{"time", WallClockUtc()}, {"event", e.event}, {"screen", e.screen}}.dump(
+                -1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n";
+        // One write of the whole line: O_APPEND keeps lines whole even with another writer.
+        ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ::close(fd);
+    }
+    if (!ok) {
+        failed_ = true;  // reported once; events are still kept in memory
+        log::Warn("analytics: cannot write {}: {}; events are kept in memory only", file_, std::strerror(errno));
+    }
+}
+
+std::string AnalyticsSink::WallClockUtc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
 }
 
 void CustomAnalytics::logLevelStarted(std::string_view event, std::string_view screen) {
@@ -88,18 +118,26 @@ void ZorvexAds::HideBanners() {
     banner.clear();
     Record("HideBanners");
 }
-void ZorvexAds::RateUs() { Record("RateUs"); }
-void ZorvexAds::MoreApps() { Record("MoreApps"); }
+// The rating and more-games pages come from the ad configuration in settings ("ads.rateUs",
+// "ads.moreApps"), falling back to the store links.
+void ZorvexAds::RateUs() {
+    Record("RateUs");
+    const Settings& s = Settings::Of(Runtime::Current());
+    Application::OpenURL(s.Text("ads.rateUs", s.Text("links.store", kDefaultStoreLink)));
+}
+void ZorvexAds::MoreApps() {
+    Record("MoreApps");
+    const Settings& s = Settings::Of(Runtime::Current());
+    Application::OpenURL(s.Text("ads.moreApps", s.Text("links.publisher", kDefaultPublisherLink)));
+}
 
 void ZorvexIconAd::HideIcon() {
     shown = false;
-    ZorvexAds::Instance().calls.push_back("HideIcon");
-    if (ZorvexAds::Instance().listener) ZorvexAds::Instance().listener("HideIcon");
+    ZorvexAds::Instance().Record("HideIcon");
 }
 void ZorvexIconAd::ShowIcon() {
     shown = true;
-    ZorvexAds::Instance().calls.push_back("ShowIcon");
-    if (ZorvexAds::Instance().listener) ZorvexAds::Instance().listener("ShowIcon");
+    ZorvexAds::Instance().Record("ShowIcon");
 }
 
 // --- links and the application -----------------------------------------------------------
@@ -108,34 +146,49 @@ Application::State& Application::state() { return Runtime::Current().global<Stat
 
 void Application::Quit() { Runtime::Current().Quit(); }
 
+std::string Application::WhyRefused(const std::string& url) {
+    std::size_t rest = 0;
+    if (url.rfind("https://", 0) == 0) rest = 8;
+    else if (url.rfind("http://", 0) == 0) rest = 7;
+    else return "only http and https addresses are opened";
+    if (url.size() > 2048) return "longer than 2048 characters";
+    if (rest >= url.size() || url[rest] == '/') return "no host";
+    // Nothing that could split the address or change its meaning on the way to the opener.
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>')
+            return "spaces, quotes and control characters are not allowed";
+    return {};
+}
+
 bool Application::OpenURL(const std::string& url) {
-    const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    const bool clean = url.find_first_of(" \t\r\n\"'`\\") == std::string::npos;
-    if (!http || !clean || url.size() > 2048) {
-        log::Warn("link refused (only plain http and https addresses are opened): {}", url);
+    if (const std::string why = WhyRefused(url); !why.empty()) {
+        log::Warn("link refused ({}): {}", why, nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return false;
     }
     State& s = state();
     s.opened.push_back(url);
     if (s.listener) s.listener(url);
     if (!s.launchOpener) return true;
+    // Openers that finished earlier are collected here, so none is left behind as a zombie.
+    std::erase_if(s.children, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
     // The address is one argument of the opener; no shell ever sees it.
     pid_t pid = 0;
     char opener[] = "xdg-open";
     std::string arg = url;
     char* argv[] = {opener, arg.data(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        log::Warn("could not start xdg-open for {}", url);
+    if (const int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); err != 0) {
+        log::Warn("could not start xdg-open for {}: {}", url, std::strerror(err));
         return false;
     }
+    s.children.push_back(pid);
     return true;
 }
 
 void AppLinks::OpenStorePage() {
-    Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.store", "https://play.example.com/skyshift"));
+    Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.store", kDefaultStoreLink));
 }
 void AppLinks::OpenPublisherPage() {
-    Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.publisher", "https://play.example.com/publisher"));
+    Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.publisher", kDefaultPublisherLink));
 }
 
 // --- settings ----------------------------------------------------------------------------
@@ -144,26 +197,65 @@ Settings& Settings::Of(Runtime& rt) { return rt.global<Settings>(); }
 
 std::string Settings::DefaultUserFile() { return (XdgDir("XDG_CONFIG_HOME", ".config") / "settings.json").string(); }
 
-void Settings::Load(const std::string& defaultsFile, const std::string& userFile) {
+namespace {
+// What kind of value a setting holds; a user's value must be of the same kind as the default.
+const char* KindOf(const nlohmann::json& v) {
+    if (v.is_object()) return "a group";
+    if (v.is_string()) return "text";
+    if (v.is_boolean()) return "true or false";
+    if (v.is_number()) return "a number";
+    if (v.is_array()) return "a list";
+    return "null";
+}
+// Takes `user` into `into` where the kinds agree; `path` names the setting for the log.
+void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file, const std::string& path) {
+    for (auto& [k, v] : user.items()) {
+        const std::string key = path.empty() ? k : path + "." + k;
+        auto it = into.find(k);
+        if (it == into.end() || it->is_null()) {
+            into[k] = v;
+        } else if (it->is_object() && v.is_object()) {
+            MergeChecked(*it, v, file, key);
+        } else if (std::string_view(KindOf(*it)) != KindOf(v)) {
+            log::Warn("settings: {}: \"{}\" should be {}, not {}; the default is used", file, key, KindOf(*it), KindOf(v));
+        } else {
+            *it = v;
+        }
+    }
+}
+}  // namespace
+
+bool Settings::Load(const std::string& defaultsFile, const std::string& userFile) {
+    text_.clear();
+    numbers_.clear();
+    flags_.clear();
+    problems_.clear();
     nlohmann::json merged = nlohmann::json::object();
+    // Files are only ever read here: a damaged one is left exactly as it is for the player to fix.
     auto read = [&](const std::string& f, bool user) {
         if (f.empty()) return;
-        std::ifstream in(f);
+        std::error_code ec;
+        if (user && !std::filesystem::exists(f, ec)) return;  // no user file is the usual case
+        std::ifstream in(f, std::ios::binary);
         if (!in) {
-            if (!user) log::Warn("settings: {} cannot be read; built-in defaults used", f);
+            problems_.push_back(f + ": cannot be read");
+            log::Warn("settings: {} cannot be read; {}", f, user ? "the defaults are used" : "built-in defaults are used");
             return;
         }
         try {
             auto j = nlohmann::json::parse(in);
             if (!j.is_object()) throw std::runtime_error("expected an object");
-            merged.merge_patch(j);
+            if (user) MergeChecked(merged, j, f, "");
+            else merged = std::move(j);
         } catch (const std::exception& e) {
-            log::Warn("settings: {} is damaged ({}); it is ignored and left as it is", f, e.what());
+            problems_.push_back(f + ": " + e.what());
+            log::Warn("settings: {} is damaged ({}); it is ignored and left as it is, {}", f, e.what(),
+                      user ? "the defaults are used" : "built-in defaults are used");
         }
     };
     read(defaultsFile, false);
     read(userFile, true);
-    raw = merged.dump();
+    raw = merged.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // Flatten "a": {"b": 1} to "a.b".
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& prefix) {
         for (auto& [k, v] : j.items()) {
@@ -175,6 +267,7 @@ void Settings::Load(const std::string& defaultsFile, const std::string& userFile
         }
     };
     walk(merged, "");
+    return problems_.empty();
 }
 
 std::string Settings::Text(const std::string& k, const std::string& f) const {

@@ -25,11 +25,15 @@ public:
     static AnalyticsSink& Of(Runtime& rt);
     void SetFile(const std::string& path);  // empty: memory only
     static std::string DefaultFile();
-    void Log(std::string_view event, std::string_view screen);
+    void Log(std::string_view event, std::string_view screen) noexcept;
     const std::vector<Event>& events() const { return events_; }
     std::function<void(const Event&)> listener;
+    // True once the file could not be written (events are then kept in memory only).
+    bool fileFailed() const { return failed_; }
 
 private:
+    void Append(const Event& e);
+    static std::string WallClockUtc();
     std::vector<Event> events_;
     std::string file_;
     bool failed_ = false;
@@ -39,6 +43,9 @@ class CustomAnalytics {
 public:
     static void logLevelStarted(std::string_view event, std::string_view screen);
 };
+
+inline constexpr const char* kDefaultStoreLink = "https://play.example.com/store/apps/skyshift";
+inline constexpr const char* kDefaultPublisherLink = "https://play.example.com/store/apps/dev/skyshift-team";
 
 // The advertising facade (house-ad placeholders only).
 class ZorvexAds {
@@ -54,8 +61,6 @@ public:
     std::string banner;
     std::vector<std::string> calls;
     std::function<void(const std::string&)> listener;
-
-private:
     void Record(const std::string& call);
 };
 
@@ -90,10 +95,13 @@ public:
     static void Quit();
     // True when the address was accepted (http or https) and handed to the opener.
     static bool OpenURL(const std::string& url);
+    // Why an address is not opened, or empty when it may be.
+    static std::string WhyRefused(const std::string& url);
     struct State {
         bool launchOpener = false;  // the window sets this; headless runs only record
         std::vector<std::string> opened;
         std::function<void(const std::string&)> listener;
+        std::vector<int> children;  // openers not yet collected
     };
     static State& state();
 };
@@ -102,8 +110,11 @@ public:
 class Settings {
 public:
     static Settings& Of(Runtime& rt);
-    // Loads defaults then the user's file; a damaged file is reported and ignored.
-    void Load(const std::string& defaultsFile, const std::string& userFile);
+    // Loads defaults then the user's file over them. A damaged file is reported, ignored and
+    // left untouched; a user value of the wrong kind keeps the default. False when anything
+    // was reported (problems() lists it); the settings are usable either way.
+    bool Load(const std::string& defaultsFile, const std::string& userFile);
+    const std::vector<std::string>& problems() const { return problems_; }
     static std::string DefaultUserFile();
     std::string Text(const std::string& key, const std::string& fallback = {}) const;
     double Number(const std::string& key, double fallback = 0) const;
@@ -118,6 +129,7 @@ private:
     std::map<std::string, std::string> text_;
     std::map<std::string, double> numbers_;
     std::map<std::string, bool> flags_;
+    std::vector<std::string> problems_;
 };
 
 }  // namespace sky

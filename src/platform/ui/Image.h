@@ -8,6 +8,9 @@ namespace sky {
 
 class Sprite;
 
+// 0..1; not-a-number reads 0, so a bad division never shows a full bar.
+inline float Clamp01(float f) { return f > 0.f ? (f < 1.f ? f : 1.f) : 0.f; }
+
 enum class ImageType : int { Simple, Filled };
 enum class FillMethod : int { Horizontal, Vertical, Radial360 };
 
@@ -20,8 +23,9 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     bool raycastTarget = true;
 
-    float fillAmount() const { return fillAmount_; }
-    void SetFillAmount(float f);  // clamped to 0..1
+    // Clamped to 0..1 on the way in and on the way out (a scene may set any number).
+    float fillAmount() const { return Clamp01(fillAmount_); }
+    void SetFillAmount(float f);
 
     void fields(FieldVisitor& v) override {
         v.field("sprite", sprite);
@@ -39,7 +43,7 @@ private:
 class Slider : public Component {
     SKY_COMPONENT(Slider)
 public:
-    float value() const { return value_; }
+    float value() const { return Clamp01(value_); }
     void SetValue(float v);  // clamped to 0..1
     bool interactable = true;
     void fields(FieldVisitor& v) override {

@@ -42,9 +42,9 @@ Rect RectTransform::canvasRect() const {
     return Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
 }
 
-void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.f, 1.f); }
+void Image::SetFillAmount(float f) { fillAmount_ = Clamp01(f); }
 
-void Slider::SetValue(float v) { value_ = std::clamp(v, 0.f, 1.f); }
+void Slider::SetValue(float v) { value_ = Clamp01(v); }
 
 void Slider::OnPointerDown(const PointerEvent& e) {
     if (!interactable) return;
