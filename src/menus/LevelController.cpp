@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "menus/MenuKeys.h"
 #include "menus/SpinWheel.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -11,6 +10,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Operations.h"
+#include "progress/Keys.h"
 
 namespace skyshift {
 
@@ -19,8 +19,9 @@ constexpr const char* kScreen = "LevelSelection";
 }
 
 void LevelController::Start() {
-    if (Prefs::GetInt(keys::LevelLock) == 0) Prefs::SetInt(keys::LevelLock, 1);
-    if (Prefs::GetInt(keys::CurrentLevel) == 0) Prefs::SetInt(keys::CurrentLevel, 1);
+    if (Prefs::GetInt(keys::LevelLock) == 0) Prefs::SetInt(keys::LevelLock, keys::first::LevelLock);
+    if (Prefs::GetInt(keys::CurrentLevel) == 0)
+        Prefs::SetInt(keys::CurrentLevel, keys::first::CurrentLevel);
     Time::SetTimeScale(1.f);
     Audio::SetPaused(false);
     filling = 0.f;

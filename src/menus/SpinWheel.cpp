@@ -9,7 +9,6 @@
 #include <cmath>
 #include <memory>
 
-#include "menus/MenuKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -18,6 +17,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Operations.h"
+#include "progress/Keys.h"
 
 namespace skyshift {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "menus/LevelController.h"
-#include "menus/MenuKeys.h"
 #include "menus/SpinWheel.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UISystem.h"
+#include "progress/Keys.h"
 #include "support/Fixture.h"
 
 namespace skyshift {

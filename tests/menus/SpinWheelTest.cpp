@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
-#include "menus/MenuKeys.h"
 #include "menus/SpinWheel.h"
 #include "platform/kits/TrustedClock.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UISystem.h"
+#include "progress/Keys.h"
 #include "support/Fixture.h"
 
 namespace skyshift {
