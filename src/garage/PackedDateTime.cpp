@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint64_t kLocalBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kUtcBit = std::uint64_t{1} << 62;
 
-bool InRange(std::int64_t ticks) { return ticks >= kMinTicks && ticks <= kMaxTicks; }
+bool InRange(std::int64_t ticks) {
+    return ticks >= kMinTicks && ticks <= kMaxTicks;
+}
 }  // namespace
 
 std::int64_t SystemOffsetAt(std::int64_t utcTicks) {
@@ -22,11 +24,15 @@ std::int64_t SystemOffsetAt(std::int64_t utcTicks) {
 }
 
 std::int64_t Pack(const DateTime& t, const OffsetAt& offsetAt) {
-    const std::uint64_t ticks = static_cast<std::uint64_t>(t.ticks) & static_cast<std::uint64_t>(kTicksMask);
+    const std::uint64_t ticks =
+        static_cast<std::uint64_t>(t.ticks) & static_cast<std::uint64_t>(kTicksMask);
     switch (t.kind) {
-        case DateTimeKind::Unspecified: return static_cast<std::int64_t>(ticks);
-        case DateTimeKind::Utc: return static_cast<std::int64_t>(ticks | kUtcBit);
-        case DateTimeKind::Local: break;
+        case DateTimeKind::Unspecified:
+            return static_cast<std::int64_t>(ticks);
+        case DateTimeKind::Utc:
+            return static_cast<std::int64_t>(ticks | kUtcBit);
+        case DateTimeKind::Local:
+            break;
     }
     // The offset of this very moment: found from the universal instant the local time names
     // (one step is enough away from the hour a clock change repeats or skips).
@@ -34,8 +40,8 @@ std::int64_t Pack(const DateTime& t, const OffsetAt& offsetAt) {
     const std::int64_t offset = offsetAt ? offsetAt(guess) : 0;
     std::int64_t utc = t.ticks - offset;
     if (utc < 0) utc += kTicksCeiling;
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(utc) & static_cast<std::uint64_t>(kTicksMask)) |
-                                     kLocalBit);
+    return static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(utc) & static_cast<std::uint64_t>(kTicksMask)) | kLocalBit);
 }
 
 std::optional<DateTime> Unpack(std::int64_t value, const OffsetAt& offsetAt) {
@@ -53,7 +59,9 @@ std::optional<DateTime> Unpack(std::int64_t value, const OffsetAt& offsetAt) {
     return DateTime{ticks, (bits & kUtcBit) ? DateTimeKind::Utc : DateTimeKind::Unspecified};
 }
 
-std::string Format(std::int64_t value) { return std::to_string(value); }
+std::string Format(std::int64_t value) {
+    return std::to_string(value);
+}
 
 std::optional<std::int64_t> Parse(std::string_view text) {
     std::int64_t v = 0;

@@ -1,0 +1,7 @@
+#include "garage/DummyModels.h"
+
+#include "platform/core/Registry.h"
+
+namespace skyshift {
+SKY_REGISTER_COMPONENT(DummyModels);
+}  // namespace skyshift

@@ -1,0 +1,15 @@
+#pragma once
+// Custom-car slot 1 on the carMats / tyreMats tables.
+#include "garage/SlotApplier.h"
+
+namespace skyshift {
+
+class SpecsModel1 : public SlotApplier {
+    SKY_COMPONENT(SpecsModel1)
+protected:
+    std::vector<std::shared_ptr<Material>>& BodyMats(VehicleData& d) override { return d.carMats; }
+    std::vector<std::shared_ptr<Material>>& TyreMats(VehicleData& d) override { return d.tyreMats; }
+    int Slot() const override { return 1; }
+};
+
+}  // namespace skyshift
