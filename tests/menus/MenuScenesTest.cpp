@@ -62,6 +62,7 @@ TEST_F(MenuScenesTest, LoadingLeadsToTheMainMenu) {
     EXPECT_EQ(Scene(), "Loading");
     Advance(1.2);
     EXPECT_EQ(Scene(), "MainMenu");
+    EXPECT_NE(rt().persistentScene().FindPath("/GameManager1"), nullptr);  // kept across the load
 }
 
 TEST_F(MenuScenesTest, MainMenuButtons) {
