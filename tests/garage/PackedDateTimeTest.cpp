@@ -1,9 +1,9 @@
-#include "garage/PackedDateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <random>
+
+#include "garage/PackedDateTime.h"
 
 namespace skyshift {
 namespace {
@@ -28,14 +28,20 @@ TEST(PackedDateTimeTest, KindsRoundTripWithTheirBits) {
         {{kJan2024, DateTimeKind::Unspecified}, 0, kJan2024},
         {{kJan2024, DateTimeKind::Utc}, 0, kJan2024 | (std::int64_t{1} << 62)},
         // A local time is stored as its universal instant with bit 63 set: a negative number.
-        {{kJan2024, DateTimeKind::Local}, 2 * kHour,
-         static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024 - 2 * kHour) | (std::uint64_t{1} << 63))},
-        {{kJan2024, DateTimeKind::Local}, -5 * kHour,
-         static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024 + 5 * kHour) | (std::uint64_t{1} << 63))},
+        {{kJan2024, DateTimeKind::Local},
+         2 * kHour,
+         static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024 - 2 * kHour) |
+                                   (std::uint64_t{1} << 63))},
+        {{kJan2024, DateTimeKind::Local},
+         -5 * kHour,
+         static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024 + 5 * kHour) |
+                                   (std::uint64_t{1} << 63))},
         // Early on the first day east of Greenwich the universal instant lies before year 1:
         // it wraps to the top of the range and back.
-        {{kHour, DateTimeKind::Local}, 3 * kHour,
-         static_cast<std::int64_t>(static_cast<std::uint64_t>(kTicksCeiling - 2 * kHour) | (std::uint64_t{1} << 63))},
+        {{kHour, DateTimeKind::Local},
+         3 * kHour,
+         static_cast<std::int64_t>(static_cast<std::uint64_t>(kTicksCeiling - 2 * kHour) |
+                                   (std::uint64_t{1} << 63))},
         {{kMaxTicks, DateTimeKind::Utc}, 0, kMaxTicks | (std::int64_t{1} << 62)},
         {{0, DateTimeKind::Unspecified}, 0, 0},
     };
@@ -56,7 +62,8 @@ TEST(PackedDateTimeTest, ALocalMomentKeepsItsInstantAcrossATimeZoneChange) {
 }
 
 TEST(PackedDateTimeTest, BothBitsSetReadAsLocal) {
-    const std::int64_t v = static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024) | (std::uint64_t{3} << 62));
+    const std::int64_t v =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(kJan2024) | (std::uint64_t{3} << 62));
     EXPECT_EQ(Unpack(v, Fixed(kHour)), (DateTime{kJan2024 + kHour, DateTimeKind::Local}));
 }
 
@@ -65,7 +72,8 @@ TEST(PackedDateTimeTest, TicksOutsideYears1To9999AreRejected) {
     EXPECT_FALSE(Unpack((kMaxTicks + 1) | (std::int64_t{1} << 62), Fixed(0)));
     // A local value whose offset carries it past the end or before the start.
     const auto local = [](std::int64_t utc) {
-        return static_cast<std::int64_t>(static_cast<std::uint64_t>(utc) | (std::uint64_t{1} << 63));
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(utc) |
+                                         (std::uint64_t{1} << 63));
     };
     EXPECT_FALSE(Unpack(local(kMaxTicks), Fixed(kHour)));
     EXPECT_FALSE(Unpack(local(0), Fixed(-kHour)));
@@ -78,7 +86,8 @@ TEST(PackedDateTimeTest, OnlyAWholeSignedDecimalParses) {
     EXPECT_EQ(Parse("-8584915880854775808"), -8584915880854775808LL);
     EXPECT_EQ(Parse("0"), 0);
     EXPECT_EQ(Parse("-9223372036854775808"), INT64_MIN);
-    for (const char* bad : {"", "-", "12a", " 12", "12 ", "9223372036854775808", "1e5", "0x10", "+5"})
+    for (const char* bad :
+         {"", "-", "12a", " 12", "12 ", "9223372036854775808", "1e5", "0x10", "+5"})
         EXPECT_FALSE(Parse(bad)) << bad;
 }
 
@@ -101,7 +110,8 @@ TEST(PackedDateTimeTest, EveryMomentRoundTripsAndNoValueBreaksTheReader) {
 }
 
 TEST(PackedDateTimeTest, HoursAreTheTickDifference) {
-    EXPECT_DOUBLE_EQ(HoursBetween({0, DateTimeKind::Local}, {24 * kHour, DateTimeKind::Local}), 24.0);
+    EXPECT_DOUBLE_EQ(HoursBetween({0, DateTimeKind::Local}, {24 * kHour, DateTimeKind::Local}),
+                     24.0);
     EXPECT_DOUBLE_EQ(HoursBetween({kHour, DateTimeKind::Local}, {0, DateTimeKind::Local}), -1.0);
 }
 
