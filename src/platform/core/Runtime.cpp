@@ -547,10 +547,21 @@ void Runtime::FlushDestroys() {
     }
 }
 
+// A scene registered again under the same name replaces the earlier one and keeps its index.
 void Runtime::AddScene(std::string name, std::filesystem::path file) {
+    for (auto& s : sceneList_)
+        if (s.name == name) {
+            s = {std::move(name), std::move(file), {}};
+            return;
+        }
     sceneList_.push_back({std::move(name), std::move(file), {}});
 }
 void Runtime::AddSceneText(std::string name, std::string json) {
+    for (auto& s : sceneList_)
+        if (s.name == name) {
+            s = {std::move(name), {}, std::move(json)};
+            return;
+        }
     sceneList_.push_back({std::move(name), {}, std::move(json)});
 }
 

@@ -30,7 +30,7 @@ public:
     void fields(FieldVisitor& v) override {
         v.field("sprite", sprite);
         v.field("color", color);
-        v.field("type", type);
+        v.field("imageType", type);  // "type" names the component in scene files
         v.field("fillMethod", fillMethod);
         v.field("fillAmount", fillAmount_);
         v.field("raycastTarget", raycastTarget);
