@@ -79,7 +79,7 @@ public:
     float intensity = 1.f;
     float range = 10.f;
     void fields(FieldVisitor& v) override {
-        v.field("type", type);
+        v.field("lightType", type);  // "type" names the component in scene files
         v.field("color", color);
         v.field("intensity", intensity);
         v.field("range", range);

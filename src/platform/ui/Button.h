@@ -18,11 +18,15 @@ struct ButtonBinding {
     std::string op;
     Ref<Object> target;
     int arg = kNoArg;
+    // Set when the binding named a target: once that target is destroyed the binding stops
+    // with a log line rather than falling back to another component of the type.
+    bool targeted = false;
     bool hasArg() const { return arg != kNoArg; }
     void fields(FieldVisitor& v) {
         v.field("op", op);
         v.field("target", target);
         v.field("arg", arg);
+        v.state("targeted", targeted);
     }
 };
 
@@ -45,6 +49,7 @@ public:
     // Runs every binding and listener (what a click does).
     void Click();
     void OnPointerClick(const PointerEvent&) override;
+    void Awake() override;
     // Why a binding cannot run, or empty when it can (the load check).
     static std::string CheckBinding(const ButtonBinding& b, Runtime& rt);
 

@@ -81,6 +81,11 @@ std::string Button::CheckBinding(const ButtonBinding& b, Runtime& rt) {
     return {};
 }
 
+void Button::Awake() {
+    for (auto& b : onClick)
+        if (b.target) b.targeted = true;
+}
+
 void Button::Click() {
     Runtime& rt = runtime();
     // Copy: a binding may load a scene or change this button's bindings.
@@ -94,6 +99,9 @@ void Button::Click() {
         Component* target = nullptr;
         if (b.target) {
             target = e->find(*b.target);
+        } else if (b.targeted) {
+            log::Error("{}: the target of \"{}\" is gone", Describe(), b.op);
+            continue;
         } else {
             rt.ForEachObject([&](Object& o) {
                 if (target || o.destroyed() || !o.activeInHierarchy()) return;
