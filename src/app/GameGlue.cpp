@@ -6,12 +6,15 @@
 #include "app/console/Console.h"
 #include "platform/kits/Health.h"
 #include "platform/physics/Rigidbody.h"
+#include "progress/Manager.h"
 
 namespace skyshift {
 
 using namespace sky;
 
-std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots() { return {}; }
+std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots() {
+    return {{"Manager", [](FieldVisitor& v) { Manager::Instance().fields(v); }}};
+}
 
 namespace {
 // The player's current vehicle form: the active object tagged "Player".
