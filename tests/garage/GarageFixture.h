@@ -72,7 +72,8 @@ protected:
           {"name":"UnlockBtn"},{"name":"Lock","active":false},{"name":"Ind","active":false},
           {"name":"IndText","components":[{"type":"Text"}]},{"name":"Congrats","active":false},
           {"name":"UnlockSound","components":[{"type":"AudioSource"}]},
-          {"name":"Btn1"},{"name":"Btn2"},{"name":"Loading","active":false},
+          {"name":"Btn1","components":[{"type":"Button","onClick":[{"op":"VehicleSelection.PaintCar","arg":1}]}]},
+          {"name":"Btn2","components":[{"type":"Button","onClick":[{"op":"VehicleSelection.SelectButton"}]}]},{"name":"Loading","active":false},
           {"name":"Canvas","children":[
             {"name":"Paint","position":[10,682,0]},{"name":"Tyres","position":[20,682,0]},{"name":"Stickers","position":[30,682,0]}]},
           {"name":"CameraRoot","position":[100,0,0],"rotation":[0,90,0],"children":[

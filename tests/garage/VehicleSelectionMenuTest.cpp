@@ -3,6 +3,7 @@
 #include "GarageFixture.h"
 #include "garage/FreeLookRig.h"
 #include "garage/VehicleSelection.h"
+#include "platform/ui/UISystem.h"
 #include "progress/Manager.h"
 
 namespace skyshift {
@@ -88,8 +89,8 @@ TEST_F(VehicleSelectionMenuTest, CustomizingAnOpenCarAppliesAndStoresEachChoice)
     Prefs::SetInt("CarLock", 3);
     VehicleSelection& g = OpenGarage();
     g.RightButton();
-    g.RightButton();  // car 3
-    g.PaintCar(1);
+    g.RightButton();                                                        // car 3
+    ASSERT_TRUE(UISystem::Of(rt()).Press("VehicleSelection.PaintCar", 1));  // the swatch button
     EXPECT_EQ(Mat("car3").color, Color(0, 1, 0, 1));
     EXPECT_EQ(Prefs::GetInt("CarColor3"), 2);
     g.ChangeTyres(1);
@@ -183,7 +184,7 @@ TEST_F(VehicleSelectionMenuTest, SelectOnAnOpenCarRotatesThenLoadsThenStartsTheM
     Prefs::SetInt("CarLock", 2);
     VehicleSelection& g = OpenGarage();
     g.RightButton();
-    g.SelectButton();
+    ASSERT_TRUE(UISystem::Of(rt()).Press("VehicleSelection.SelectButton"));
     EXPECT_EQ(Prefs::GetInt("CurrentCar"), 2);
     EXPECT_EQ(Prefs::GetInt("VehicleNumber"), 1);
     EXPECT_TRUE(Active("/C2/RotateCam"));
