@@ -336,7 +336,7 @@ void Runtime::ReportStopped(const Component* who, std::string_view operation, co
 
 InvokeId Runtime::Invoke(Component& owner, float seconds, std::function<void()> fn, const char* name) {
     const InvokeId id = nextInvoke_++;
-    const std::int64_t due = clock_.scaled + GameClock::Ticks(std::max(0.f, seconds));
+    const std::int64_t due = clock_.scaled + GameClock::Duration(std::max(0.f, seconds));
     invokes_.emplace(std::make_pair(due, id), InvokeEntry{id, Ref<Component>(&owner), std::move(fn), name});
     invokeDue_[id] = due;
     return id;
@@ -417,8 +417,8 @@ void Runtime::ResumeRoutine(RoutineRec& r) {
         return;
     }
     switch (p.wait) {
-        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Ticks(p.seconds); break;
-        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Ticks(p.seconds); break;
+        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
+        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
         case Routine::Wait::NextFrame: r.readyFrame = clock_.frame; break;
         default: break;
     }

@@ -20,6 +20,12 @@ struct GameClock {
 
     static float Seconds(std::int64_t ns) { return static_cast<float>(static_cast<double>(ns) / kSecond); }
     static std::int64_t Ticks(double seconds) { return static_cast<std::int64_t>(seconds * kSecond + (seconds >= 0 ? 0.5 : -0.5)); }
+    // A wait written in float seconds, to the nearest microsecond: 0.3f is 0.300000012 as a
+    // float, and read to the nanosecond it would end a frame late.
+    static std::int64_t Duration(float seconds) {
+        const double us = static_cast<double>(seconds) * 1e6;
+        return static_cast<std::int64_t>(us + (us >= 0 ? 0.5 : -0.5)) * 1000;
+    }
 };
 
 // The game's view of time, for the Runtime being stepped.

@@ -94,7 +94,6 @@ void TweenSystem::Apply(Entry& e, float k) {
 
 void TweenSystem::Advance(std::int64_t ticks) {
     if (ticks <= 0 || entries_.empty()) return;
-    const double dt = static_cast<double>(ticks) / GameClock::kSecond;
     std::vector<Entry> finished;
     // Completions may start tweens; work on ids so that the list can grow meanwhile.
     std::vector<TweenId> ids;
@@ -107,8 +106,9 @@ void TweenSystem::Advance(std::int64_t ticks) {
             e->id = 0;
             continue;
         }
-        e->elapsed += dt;
-        if (e->elapsed < e->delay) continue;
+        e->elapsed += ticks;
+        const std::int64_t delay = GameClock::Duration(e->delay);
+        if (e->elapsed < delay) continue;
         Transform& t = e->target->transform();
         if (!e->begun) {
             e->begun = true;
@@ -118,13 +118,14 @@ void TweenSystem::Advance(std::int64_t ticks) {
                 case TweenKind::Rotate: e->from = e->local ? t.localEulerAngles() : t.eulerAngles(); break;
             }
         }
-        const double run = e->elapsed - e->delay;
-        if (e->duration <= 0) {
+        const std::int64_t run = e->elapsed - delay;
+        const std::int64_t duration = GameClock::Duration(e->duration);
+        if (duration <= 0) {
             Apply(*e, 1.f);
             if (e->loop == Loop::None) finished.push_back(std::move(*e)), e->id = 0;
             continue;
         }
-        double cycles = run / e->duration;
+        const double cycles = static_cast<double>(run) / static_cast<double>(duration);
         if (e->loop == Loop::None) {
             if (cycles >= 1) {
                 Apply(*e, Evaluate(e->ease, 1.f));

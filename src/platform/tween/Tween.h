@@ -67,7 +67,7 @@ public:
         Loop loop = Loop::None;
         bool local = true;
         bool begun = false;
-        double elapsed = 0;
+        std::int64_t elapsed = 0;  // ticks, so that a tween ends on the frame its time is up
         Ref<Component> owner;
         std::function<void()> onComplete;
         const char* completionName = "tween completion";
