@@ -76,6 +76,22 @@ TEST_F(SchedulingTest, DelayedCallsAndWaitsRunInScaledTimeAndFreezeAtScaleZero) 
     EXPECT_FLOAT_EQ(box.transform().position().x, 10.f);
 }
 
+TEST_F(SchedulingTest, WaitsEndOnTheFrameTheirTimeIsUp) {
+    // 0.3f is a little over 0.3 as a float; the wait still ends on frame 18 at 60 frames a second.
+    Waiter& w = MakeWaiter();
+    Step();
+    for (float s : {0.3f, 0.1f, 0.7f}) {
+        w.log.clear();
+        w.Invoke(s, [&] { w.log.push_back("call"); });
+        w.StartRoutine(w.After(s, "wait"));
+        const int frames = static_cast<int>(s * 60 + 0.5f);
+        Step(frames - 1);
+        EXPECT_TRUE(w.log.empty()) << s;
+        Step();
+        EXPECT_EQ(w.log.size(), 2u) << s;
+    }
+}
+
 TEST_F(SchedulingTest, CallsDueInTheSameFrameRunInDueOrderThenInAskingOrder) {
     Waiter& w = MakeWaiter();
     Step();
