@@ -8,7 +8,10 @@ namespace sky {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // x, y: lower left corner
-    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    // An element scaled to nothing (a panel popped out to scale 0) covers no point.
+    bool Contains(Vec2 p) const {
+        return width > 0 && height > 0 && p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+    }
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
 };
 
