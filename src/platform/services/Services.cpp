@@ -208,15 +208,17 @@ const char* KindOf(const nlohmann::json& v) {
     return "null";
 }
 // Takes `user` into `into` where the kinds agree; `path` names the setting for the log.
-void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file, const std::string& path) {
+void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file, const std::string& path,
+                  std::vector<std::string>& problems) {
     for (auto& [k, v] : user.items()) {
         const std::string key = path.empty() ? k : path + "." + k;
         auto it = into.find(k);
         if (it == into.end() || it->is_null()) {
             into[k] = v;
         } else if (it->is_object() && v.is_object()) {
-            MergeChecked(*it, v, file, key);
+            MergeChecked(*it, v, file, key, problems);
         } else if (std::string_view(KindOf(*it)) != KindOf(v)) {
+            problems.push_back(file + ": \"" + key + "\" should be " + KindOf(*it));
             log::Warn("settings: {}: \"{}\" should be {}, not {}; the default is used", file, key, KindOf(*it), KindOf(v));
         } else {
             *it = v;
@@ -245,7 +247,7 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
         try {
             auto j = nlohmann::json::parse(in);
             if (!j.is_object()) throw std::runtime_error("expected an object");
-            if (user) MergeChecked(merged, j, f, "");
+            if (user) MergeChecked(merged, j, f, "", problems_);
             else merged = std::move(j);
         } catch (const std::exception& e) {
             problems_.push_back(f + ": " + e.what());

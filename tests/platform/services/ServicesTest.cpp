@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services/Services.h"
+#include "support/Fixture.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder of its own for each test.
+class ServicesTest : public testing::Headless {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("skyshift-services-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir;
+};
+
+TEST_F(ServicesTest, AnalyticsEventsAreAppendedAsJsonLinesAndKeptInMemory) {
+    auto& sink = AnalyticsSink::Of(rt());
+    const auto file = dir / "state" / "analytics.jsonl";  // the folder is made on first use
+    sink.SetFile(file.string());
+    CustomAnalytics::logLevelStarted("GamePlay_Success", "3");
+    CustomAnalytics::logLevelStarted("Level", "say \"hi\"\n");
+    ASSERT_EQ(sink.events().size(), 2u);
+    EXPECT_EQ(sink.events()[1].screen, "say \"hi\"\n");
+
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "GamePlay_Success");
+    EXPECT_EQ(lines[0]["screen"], "3");
+    EXPECT_EQ(lines[1]["screen"], "say \"hi\"\n");
+    ASSERT_TRUE(lines[0]["time"].is_string());
+    EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 20u);  // 2024-05-01T12:00:00Z
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ServicesTest, AFailingAnalyticsFileNeverReachesTheCaller) {
+    auto& sink = AnalyticsSink::Of(rt());
+    Write("blocker", "a file where a folder should be");
+    sink.SetFile((dir / "blocker" / "analytics.jsonl").string());
+    sink.listener = [](const AnalyticsSink::Event&) { throw std::runtime_error("listener broke"); };
+    log::Capture logs;
+    EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("Play", "MainMenu"));
+    EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("Back", "MainMenu"));
+    EXPECT_EQ(sink.events().size(), 2u);  // still kept for the run
+    EXPECT_TRUE(sink.fileFailed());
+    EXPECT_EQ(logs.Count("analytics: cannot write"), 1) << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(logs.Count("listener broke"), 2);
+}
+
+TEST_F(ServicesTest, OnlyPlainHttpAndHttpsAddressesAreOpened) {
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://play.example.com/store/apps/details?id=com.example.skyshift", true},
+        {"http://example.com", true},
+        {"https://example.com/a%20b", true},
+        {"ftp://example.com/file", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"xdg-open https://example.com", false},
+        {"--help", false},
+        {" https://example.com", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\"; rm -rf ~", false},
+        {"https://example.com/'quoted'", false},
+        {"https://example.com/`id`", false},
+        {"https://example.com/\nsecond", false},
+        {"https://example.com/\ttab", false},
+        {"https://", false},
+        {"https:///no-host", false},
+        {"", false},
+        {"https://example.com/" + std::string(3000, 'a'), false},
+    };
+    auto& opened = Application::state().opened;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        log::Capture logs;
+        const std::size_t before = opened.size();
+        EXPECT_EQ(Application::OpenURL(c.url), c.opened);
+        EXPECT_EQ(opened.size(), before + (c.opened ? 1 : 0));
+        EXPECT_EQ(logs.Count("link refused"), c.opened ? 0 : 1);
+    }
+}
+
+TEST_F(ServicesTest, StoreLinksAndAdPagesComeFromSettings) {
+    auto& s = Settings::Of(rt());
+    ASSERT_TRUE(s.Load((rt().assetsDir() / "settings.json").string(), ""));
+    const std::string store = s.Text("links.store");
+    AppLinks::OpenStorePage();
+    AppLinks::OpenPublisherPage();
+    s.SetText("links.store", "file:///etc/passwd");  // a bad user setting is refused, not opened
+    AppLinks::OpenStorePage();
+    auto& ads = ZorvexAds::Instance();
+    ads.RateUs();
+    ads.MoreApps();
+    const auto& opened = Application::state().opened;
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0], store);
+    for (auto& u : opened) EXPECT_EQ(u.rfind("https://", 0), 0u) << u;
+    EXPECT_NE(opened[0], opened[1]);
+    EXPECT_EQ(opened[2], s.Text("ads.rateUs"));
+    EXPECT_EQ(opened[3], s.Text("ads.moreApps"));
+}
+
+TEST_F(ServicesTest, TheAdFacadeRecordsWhatItShows) {
+    auto& ads = ZorvexAds::Instance();
+    ads.ShowBigBannerTopLeft();
+    EXPECT_EQ(ads.banner, "bigTopLeft");
+    ads.ShowSmartBanner();
+    EXPECT_EQ(ads.banner, "smart");
+    LoadJson(R"({"objects":[{"name":"Icon","components":[{"type":"ZorvexIconAd"}]},
+                            {"name":"Native","components":[{"type":"ZorvexNativeAd"}]}]})");
+    auto* icon = rt().FindObjectOfType<ZorvexIconAd>();
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(rt().FindObjectOfType<ZorvexNativeAd>());
+    icon->HideIcon();
+    EXPECT_FALSE(icon->shown);
+    icon->ShowIcon();
+    EXPECT_EQ(ads.calls, (std::vector<std::string>{"ShowBigBannerTopLeft", "ShowSmartBanner", "HideIcon", "ShowIcon"}));
+    // One facade for every scene of the run.
+    LoadJson(R"({"objects":[]})", "Other");
+    EXPECT_EQ(&ZorvexAds::Instance(), &ads);
+}
+
+TEST_F(ServicesTest, AUserSettingsFileOverridesTheDefaults) {
+    const auto defaults = Write("defaults.json", R"({"links": {"store": "https://a.example", "publisher": "https://b.example"},
+                                                    "volume": 1, "invertPitch": false, "window": {"width": 1280}})");
+    const auto user = Write("user.json", R"({"links": {"store": "https://mine.example"}, "invertPitch": true, "extra": "kept"})");
+    auto& s = Settings::Of(rt());
+    EXPECT_TRUE(s.Load(defaults.string(), user.string()));
+    EXPECT_EQ(s.Text("links.store"), "https://mine.example");
+    EXPECT_EQ(s.Text("links.publisher"), "https://b.example");
+    EXPECT_TRUE(s.Flag("invertPitch"));
+    EXPECT_EQ(s.Number("window.width"), 1280);
+    EXPECT_EQ(s.Text("extra"), "kept");
+    // No user file at all is the usual case and no problem.
+    EXPECT_TRUE(s.Load(defaults.string(), (dir / "absent.json").string()));
+    EXPECT_FALSE(s.Flag("invertPitch"));
+}
+
+TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsItIs) {
+    const auto defaults = Write("defaults.json", R"({"volume": 0.8, "garage": "browse", "window": {"width": 1280}})");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cut short", R"({"volume": 0.2, "gara)", "is damaged"},
+        {"not an object", R"([1, 2, 3])", "is damaged"},
+        {"binary junk", std::string("\x00\xff\xfe{", 4), "is damaged"},
+        {"wrong kind", R"({"volume": "loud", "window": {"width": "wide"}})", "\"volume\" should be a number"},
+        {"group replaced by a value", R"({"window": 5})", "\"window\" should be a group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto user = Write("user.json", c.text);
+        log::Capture logs;
+        auto& s = Settings::Of(rt());
+        EXPECT_FALSE(s.Load(defaults.string(), user.string()));
+        ASSERT_FALSE(s.problems().empty());
+        EXPECT_NE(s.problems()[0].find(user.string()), std::string::npos);
+        EXPECT_EQ(s.Number("volume", -1), 0.8);
+        EXPECT_EQ(s.Number("window.width", -1), 1280);
+        EXPECT_EQ(s.Text("garage"), "browse");
+        EXPECT_TRUE(logs.Contains(c.logged)) << ::testing::PrintToString(logs.lines());
+        EXPECT_TRUE(logs.Contains(user.string())) << ::testing::PrintToString(logs.lines());
+        EXPECT_EQ(Read(user), c.text);  // never rewritten or moved
+    }
+}
+
+TEST_F(ServicesTest, ADamagedDefaultsFileLeavesTheCallersFallbacks) {
+    const auto defaults = Write("defaults.json", "{ nope");
+    log::Capture logs;
+    auto& s = Settings::Of(rt());
+    EXPECT_FALSE(s.Load(defaults.string(), ""));
+    EXPECT_EQ(s.problems().size(), 1u);
+    EXPECT_EQ(s.Text("garage", "browse"), "browse");
+    EXPECT_TRUE(logs.Contains("built-in defaults are used"));
+}
+
+TEST_F(ServicesTest, TheShippedSettingsHoldEverythingTheFrontEndsRead) {
+    auto& s = Settings::Of(rt());
+    ASSERT_TRUE(s.Load((rt().assetsDir() / "settings.json").string(), ""));
+    for (const char* link : {"links.store", "links.publisher", "ads.rateUs", "ads.moreApps"})
+        EXPECT_EQ(Application::WhyRefused(s.Text(link)), "") << link;
+    EXPECT_EQ(s.Text("garage"), "browse");
+    EXPECT_EQ(s.Number("volume", -1), 1);
+    EXPECT_FALSE(s.Flag("invertPitch", true));
+    EXPECT_TRUE(s.Flag("pauseOnFocusLoss", false));
+    EXPECT_GT(s.Number("window.width"), 0);
+    EXPECT_GT(s.Number("window.height"), 0);
+}
+
+}  // namespace
+}  // namespace sky
