@@ -116,6 +116,9 @@ private:
     bool live_ = false;  // OnEnable has run and OnDisable has not
     bool destroyed_ = false;
     bool startQueued_ = false;
+    // Its object waits for the end-of-frame destroy. Kept here so that the frame's dispatch
+    // loop reads only the component, not its object.
+    bool doomed_ = false;
 };
 
 namespace detail {

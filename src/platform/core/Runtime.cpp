@@ -80,6 +80,7 @@ void Runtime::Destroy(Object& o) {
         Object* x = stack.back();
         stack.pop_back();
         x->destroyed_ = true;
+        for (auto& c : x->components_) c->doomed_ = true;
         if (x->tagCounted_) {
             TagCount(x->tag_, -1);
             x->tagCounted_ = false;
@@ -318,11 +319,12 @@ void Runtime::RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* o
     int idx = 0;
     while ((1u << idx) != phaseBit) ++idx;
     const auto& list = phaseLists_[idx];
+    const std::string_view op(opName);
     // The list is stable for the whole phase: structural changes rebuild it before the next one.
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i];
-        if (!c->started_ || !c->live_ || c->destroyed_ || c->object_->destroyed_) continue;
-        Guard(c, opName, [&] { (c->*fn)(); });
+        if (!c->started_ || !c->live_ || c->destroyed_ || c->doomed_) continue;
+        Guard(c, op, [&] { (c->*fn)(); });
     }
 }
 
