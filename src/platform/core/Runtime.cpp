@@ -422,6 +422,7 @@ void Runtime::ResumeRoutine(RoutineRec& r) {
         case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
         case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
         case Routine::Wait::NextFrame: r.readyFrame = clock_.frame; break;
+        case Routine::Wait::EndOfFrame: endOfFrameWaiting_ = true; break;
         default: break;
     }
 }
@@ -432,6 +433,7 @@ void Runtime::FinishRoutine(RoutineRec& r) {
         r.h = {};
     }
     r.dead = true;
+    routineEnded_ = true;
 }
 
 void Runtime::StopRoutine(RoutineId id) {
@@ -465,6 +467,10 @@ int Runtime::runningRoutines() const {
 }
 
 void Runtime::RunRoutines(bool endOfFrame) {
+    if (endOfFrame) {
+        if (!endOfFrameWaiting_) return;
+        endOfFrameWaiting_ = false;  // set again by any routine that waits for the next one
+    }
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
         RoutineRec& r = *routines_[i];
@@ -494,7 +500,10 @@ void Runtime::RunRoutines(bool endOfFrame) {
         }
         if (ready) ResumeRoutine(r);
     }
-    std::erase_if(routines_, [](auto& r) { return r->dead && !r->running; });
+    if (routineEnded_) {
+        routineEnded_ = false;
+        std::erase_if(routines_, [](auto& r) { return r->dead && !r->running; });
+    }
 }
 
 // --- destroys and scenes -----------------------------------------------------------------

@@ -297,6 +297,9 @@ private:
     InvokeId nextInvoke_ = 1;
     std::vector<std::unique_ptr<RoutineRec>> routines_;
     RoutineId nextRoutine_ = 1;
+    // So that the end-of-frame pass and the clean-up run only when there is work for them.
+    bool endOfFrameWaiting_ = false;
+    bool routineEnded_ = false;
 
     std::unique_ptr<TweenSystem> tweens_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
