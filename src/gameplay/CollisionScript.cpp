@@ -1,0 +1,37 @@
+#include "gameplay/CollisionScript.h"
+
+#include "gameplay/PT07GamePlay.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "progress/Manager.h"
+
+namespace skyshift {
+
+void CollisionScript::OnTriggerEnter(Object& other) {
+    Manager& m = Manager::Instance();
+    const bool settled = m.levelComplete || m.gameOver || m.pause;
+    if (other.CompareTag("Water") && !settled) {
+        m.gameOver = true;
+        PT07GamePlay::gamePlayScript->GameOver();
+        return;
+    }
+    if (other.CompareTag("Finish") && !settled) {
+        sky::log::Info("completed");
+        m.levelComplete = true;
+        PT07GamePlay& gp = *PT07GamePlay::gamePlayScript;
+        Object* rotateCam = gp.mainPlayer.need("mainPlayer")->FindChild("RotateCam");
+        if (!rotateCam) throw MissingReference("the child \"RotateCam\" of mainPlayer");
+        rotateCam->SetActive(true);
+        gp.HideControlles();
+        Invoke(
+            kFinishSeconds, [this] { CallLevelComplete(); }, "CallLevelComplete");
+    }
+}
+
+void CollisionScript::CallLevelComplete() {
+    PT07GamePlay::gamePlayScript->LevelComplete();
+}
+
+SKY_REGISTER_COMPONENT(CollisionScript);
+
+}  // namespace skyshift
