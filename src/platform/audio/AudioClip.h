@@ -8,11 +8,11 @@ namespace sky {
 
 class AudioClip : public Asset {
 public:
-    static constexpr const char* kSynths[] = {"click", "typing", "alarm", "hit", "explosion",
-                                              "unlock", "engine", "tone", "noise"};
+    static constexpr const char* kSynths[] = {"click",  "typing", "alarm", "hit",  "explosion",
+                                              "unlock", "engine", "tone",  "noise"};
     std::string synth = "tone";
-    float length = 0.2f;     // seconds
-    float frequency = 440;   // Hz, where the synth uses one
+    float length = 0.2f;    // seconds
+    float frequency = 440;  // Hz, where the synth uses one
     float volume = 1.f;
 };
 

@@ -9,16 +9,28 @@ namespace sky {
 
 SKY_REGISTER_COMPONENT(AudioSource);
 
-Audio::State& Audio::state() { return Runtime::Current().global<State>(); }
-bool Audio::paused() { return state().paused; }
-void Audio::SetPaused(bool p) { state().paused = p; }
-float Audio::volume() { return state().volume; }
-void Audio::SetVolume(float v) { state().volume = std::clamp(v, 0.f, 1.f); }
+Audio::State& Audio::state() {
+    return Runtime::Current().global<State>();
+}
+bool Audio::paused() {
+    return state().paused;
+}
+void Audio::SetPaused(bool p) {
+    state().paused = p;
+}
+float Audio::volume() {
+    return state().volume;
+}
+void Audio::SetVolume(float v) {
+    state().volume = std::clamp(v, 0.f, 1.f);
+}
 
-void Audio::Record(const std::string& what, const AudioClip* clip, const std::string& source, float volume) {
+void Audio::Record(const std::string& what, const AudioClip* clip, const std::string& source,
+                   float volume) {
     State& s = state();
     Event e{what, clip ? clip->name : std::string(), source, Time::timeAsDouble()};
-    if (s.events.size() > 4096) s.events.erase(s.events.begin(), s.events.begin() + 2048);  // keep it bounded
+    if (s.events.size() > 4096)
+        s.events.erase(s.events.begin(), s.events.begin() + 2048);  // keep it bounded
     s.events.push_back(e);
     if (s.sink) s.sink(e, clip, volume * s.volume);
 }
@@ -34,7 +46,9 @@ void AudioSource::Stop() {
     playing_ = false;
 }
 
-bool AudioSource::isPlaying() const { return playing_ && isActiveAndEnabled(); }
+bool AudioSource::isPlaying() const {
+    return playing_ && isActiveAndEnabled();
+}
 
 void AudioSource::Update() {
     // A clip that is not looping ends after its length. Sound runs in real time (the time scale

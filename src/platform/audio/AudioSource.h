@@ -36,7 +36,8 @@ public:
         std::function<void(const Event&, const AudioClip*, float volume)> sink;
     };
     static State& state();
-    static void Record(const std::string& what, const AudioClip* clip, const std::string& source, float volume);
+    static void Record(const std::string& what, const AudioClip* clip, const std::string& source,
+                       float volume);
 };
 
 class AudioSource : public Component {
@@ -52,7 +53,8 @@ public:
     void Pause() { playing_ = false; }
     bool isPlaying() const;
     void PlayOneShot(const std::shared_ptr<AudioClip>& c, float volumeScale = 1.f);
-    static void PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vec3& position, float volume = 1.f);
+    static void PlayClipAtPoint(const std::shared_ptr<AudioClip>& c, const Vec3& position,
+                                float volume = 1.f);
 
     void OnEnable() override {
         if (playOnAwake && !started()) Play();

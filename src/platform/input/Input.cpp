@@ -17,11 +17,15 @@ InputState& InputState::Of(Runtime& rt) {
 }
 
 void InputState::SetButton(const std::string& name, bool held) {
-    if (held) pendingHeld_.insert(name);
-    else pendingHeld_.erase(name);
+    if (held)
+        pendingHeld_.insert(name);
+    else
+        pendingHeld_.erase(name);
 }
 
-void InputState::PressButton(const std::string& name) { oneFrame_.insert(name); }
+void InputState::PressButton(const std::string& name) {
+    oneFrame_.insert(name);
+}
 
 void InputState::SetPointer(Vec2 screen, bool primary) {
     pendingPointer_ = screen;
@@ -56,7 +60,9 @@ void InputState::BeginFrame() {
     touchActive_ = pendingTouch_;
     if (touchActive_) {
         touch_.deltaPosition = wasTouch ? pendingTouchPos_ - touch_.position : Vec2(0, 0);
-        touch_.phase = wasTouch ? (touch_.deltaPosition == Vec2(0, 0) ? Touch::Stationary : Touch::Moved) : Touch::Began;
+        touch_.phase = wasTouch
+                           ? (touch_.deltaPosition == Vec2(0, 0) ? Touch::Stationary : Touch::Moved)
+                           : Touch::Began;
         touch_.position = pendingTouchPos_;
     }
 }
@@ -65,39 +71,81 @@ float InputState::Axis(std::string_view n) const {
     auto it = axes_.find(n);
     return it == axes_.end() ? 0.f : it->second;
 }
-bool InputState::Held(std::string_view n) const { return held_.find(n) != held_.end(); }
-bool InputState::Down(std::string_view n) const { return down_.find(n) != down_.end(); }
-bool InputState::Up(std::string_view n) const { return up_.find(n) != up_.end(); }
+bool InputState::Held(std::string_view n) const {
+    return held_.find(n) != held_.end();
+}
+bool InputState::Down(std::string_view n) const {
+    return down_.find(n) != down_.end();
+}
+bool InputState::Up(std::string_view n) const {
+    return up_.find(n) != up_.end();
+}
 
-static InputState& Cur() { return InputState::Of(Runtime::Current()); }
+static InputState& Cur() {
+    return InputState::Of(Runtime::Current());
+}
 
-float Input::GetAxis(std::string_view n) { return Cur().Axis(n); }
-bool Input::GetButton(std::string_view n) { return Cur().Held(n); }
-bool Input::GetButtonDown(std::string_view n) { return Cur().Down(n); }
-bool Input::GetButtonUp(std::string_view n) { return Cur().Up(n); }
-bool Input::GetMouseButtonDown(int b) { return b == 0 && Cur().primaryDown(); }
-bool Input::GetMouseButton(int b) { return b == 0 && Cur().primaryHeld(); }
-Vec2 Input::mousePosition() { return Cur().pointer(); }
-int Input::touchCount() { return Cur().touchCount(); }
+float Input::GetAxis(std::string_view n) {
+    return Cur().Axis(n);
+}
+bool Input::GetButton(std::string_view n) {
+    return Cur().Held(n);
+}
+bool Input::GetButtonDown(std::string_view n) {
+    return Cur().Down(n);
+}
+bool Input::GetButtonUp(std::string_view n) {
+    return Cur().Up(n);
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && Cur().primaryDown();
+}
+bool Input::GetMouseButton(int b) {
+    return b == 0 && Cur().primaryHeld();
+}
+Vec2 Input::mousePosition() {
+    return Cur().pointer();
+}
+int Input::touchCount() {
+    return Cur().touchCount();
+}
 Touch Input::GetTouch(int index) {
-    if (index != 0 || Cur().touchCount() == 0) throw MissingReference("touch " + std::to_string(index));
+    if (index != 0 || Cur().touchCount() == 0)
+        throw MissingReference("touch " + std::to_string(index));
     return Cur().touch();
 }
 
-void Cursor::SetLockState(CursorLockMode m) { Cur().lockState = m; }
-CursorLockMode Cursor::lockState() { return Cur().lockState; }
-void Cursor::SetVisible(bool v) { Cur().cursorVisible = v; }
-bool Cursor::visible() { return Cur().cursorVisible; }
+void Cursor::SetLockState(CursorLockMode m) {
+    Cur().lockState = m;
+}
+CursorLockMode Cursor::lockState() {
+    return Cur().lockState;
+}
+void Cursor::SetVisible(bool v) {
+    Cur().cursorVisible = v;
+}
+bool Cursor::visible() {
+    return Cur().cursorVisible;
+}
 
 // --- on-screen controls ------------------------------------------------------------------
 
 // Widgets and the platform feed the same latched state, so a name works whichever gave it.
-float TouchControls::GetAxis(std::string_view n) { return Input::GetAxis(n); }
-bool TouchControls::GetButton(std::string_view n) { return Input::GetButton(n); }
-bool TouchControls::GetButtonDown(std::string_view n) { return Input::GetButtonDown(n); }
-bool TouchControls::GetButtonUp(std::string_view n) { return Input::GetButtonUp(n); }
+float TouchControls::GetAxis(std::string_view n) {
+    return Input::GetAxis(n);
+}
+bool TouchControls::GetButton(std::string_view n) {
+    return Input::GetButton(n);
+}
+bool TouchControls::GetButtonDown(std::string_view n) {
+    return Input::GetButtonDown(n);
+}
+bool TouchControls::GetButtonUp(std::string_view n) {
+    return Input::GetButtonUp(n);
+}
 
-// A widget's press goes through the frame's latch like any other button, so "pressed this frame" holds.
+// A widget's press goes through the frame's latch like any other button, so "pressed this frame"
+// holds.
 void TouchButton::OnPointerDown(const PointerEvent&) {
     if (held_) return;
     held_ = true;
@@ -108,7 +156,9 @@ void TouchButton::OnPointerUp(const PointerEvent&) {
     held_ = false;
     InputState::Of(runtime()).SetButton(buttonName, false);
 }
-void TouchButton::OnDisable() { OnPointerUp({}); }
+void TouchButton::OnDisable() {
+    OnPointerUp({});
+}
 
 void VirtualJoystick::OnPointerDown(const PointerEvent&) {
     value_ = {0, 0};
@@ -124,7 +174,9 @@ void VirtualJoystick::OnPointerUp(const PointerEvent&) {
     value_ = {0, 0};
     Publish();
 }
-void VirtualJoystick::OnDisable() { OnPointerUp({}); }
+void VirtualJoystick::OnDisable() {
+    OnPointerUp({});
+}
 void VirtualJoystick::Publish() {
     InputState::Of(runtime()).SetAxis(horizontalAxis, value_.x);
     InputState::Of(runtime()).SetAxis(verticalAxis, value_.y);

@@ -38,7 +38,7 @@ public:
     bool Down(std::string_view name) const;  // pressed this frame
     bool Up(std::string_view name) const;    // released this frame
     Vec2 pointer() const { return pointer_; }
-    bool primaryDown() const { return primaryDown_; }         // went down this frame
+    bool primaryDown() const { return primaryDown_; }  // went down this frame
     bool primaryHeld() const { return primaryHeld_; }
     int touchCount() const { return touchActive_ ? 1 : 0; }
     Touch touch() const { return touch_; }

@@ -33,10 +33,11 @@ public:
     // The colour at pixel (x, y) as stored (0..255 per channel).
     std::array<unsigned char, 4> PixelAt(int x, int y) const;
 
-    static constexpr const char* kPatterns[] = {"solid", "stripes", "checks", "gradient", "frame", "noise"};
-    static constexpr const char* kIconShapes[] = {"circle", "ring", "star", "triangle", "arrow", "lock", "cross",
-                                                  "plus", "pause", "play", "coin", "heart", "bolt", "flame",
-                                                  "skull", "wing", "home", "back", "gear", "cart"};
+    static constexpr const char* kPatterns[] = {"solid",    "stripes", "checks",
+                                                "gradient", "frame",   "noise"};
+    static constexpr const char* kIconShapes[] = {
+        "circle", "ring",  "star", "triangle", "arrow", "lock", "cross", "plus", "pause", "play",
+        "coin",   "heart", "bolt", "flame",    "skull", "wing", "home",  "back", "gear",  "cart"};
     static bool IsIconShape(const std::string& shape);
 
 private:
@@ -72,8 +73,10 @@ public:
     }
     bool HasFloat(const std::string& name) const { return floats.count(name) > 0; }
     void SetColor(const std::string& name, const Color& c) {
-        if (name == "_Color") color = c;
-        else colors[name] = c;
+        if (name == "_Color")
+            color = c;
+        else
+            colors[name] = c;
     }
     Color GetColor(const std::string& name) const {
         if (name == "_Color") return color;
@@ -81,8 +84,10 @@ public:
         return it == colors.end() ? Color::White() : it->second;
     }
     void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
-        if (name == "_MainTex") mainTexture = std::move(t);
-        else textures[name] = std::move(t);
+        if (name == "_MainTex")
+            mainTexture = std::move(t);
+        else
+            textures[name] = std::move(t);
     }
     std::shared_ptr<Texture> GetTexture(const std::string& name) const {
         if (name == "_MainTex") return mainTexture;

@@ -2,9 +2,8 @@
 
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Runtime.h"
@@ -75,8 +74,8 @@ private:
     std::vector<std::string>& errors_;
 };
 
-constexpr std::initializer_list<const char*> kTextureFields = {"pattern", "color", "color2", "width",
-                                                              "height", "cells", "comment"};
+constexpr std::initializer_list<const char*> kTextureFields = {
+    "pattern", "color", "color2", "width", "height", "cells", "comment"};
 
 bool KnownPattern(const std::string& p) {
     if (p.rfind("icon:", 0) == 0) return Texture::IsIconShape(p.substr(5));
@@ -106,7 +105,8 @@ std::shared_ptr<Texture> MakeTexture(const std::string& name, Entry& e) {
 
 }  // namespace
 
-bool RenderCatalog::LoadFile(const std::filesystem::path& file, AssetCatalog& into, std::string* error) {
+bool RenderCatalog::LoadFile(const std::filesystem::path& file, AssetCatalog& into,
+                             std::string* error) {
     std::ifstream in(file);
     if (!in) {
         if (error) *error = file.string() + ": cannot be read";
@@ -121,7 +121,8 @@ bool RenderCatalog::LoadDefault(Runtime& rt, std::string* error) {
     return LoadFile(rt.assetsDir() / "catalog.json", rt.assets(), error);
 }
 
-bool RenderCatalog::LoadText(const std::string& text, const std::string& source, AssetCatalog& into, std::string* error) {
+bool RenderCatalog::LoadText(const std::string& text, const std::string& source, AssetCatalog& into,
+                             std::string* error) {
     json doc;
     try {
         doc = json::parse(text);
@@ -145,7 +146,8 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
         }
         return doc[name];
     };
-    auto textureRef = [&](Entry& e, const std::string& key, const json& v) -> std::shared_ptr<Texture> {
+    auto textureRef = [&](Entry& e, const std::string& key,
+                          const json& v) -> std::shared_ptr<Texture> {
         auto it = v.is_string() ? textures.find(v.get<std::string>()) : textures.end();
         if (it == textures.end()) {
             e.Fail(key, "no texture " + v.dump());
@@ -164,12 +166,15 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
     for (auto& [n, s] : section("sprites").items()) {
         Entry e("sprites." + n, s, errors);
         // A sprite names a texture or describes its own.
-        if (!e.Check({"texture", "tint", "pattern", "color", "color2", "width", "height", "cells", "comment"})) continue;
+        if (!e.Check({"texture", "tint", "pattern", "color", "color2", "width", "height", "cells",
+                      "comment"}))
+            continue;
         auto sp = std::make_shared<Sprite>();
         sp->name = n;
         sp->tint = e.ColorOf("tint", Color::White());
         if (e.Has("texture")) {
-            if (e.Has("pattern")) e.Fail("texture", "a sprite names a texture or has a pattern, not both");
+            if (e.Has("pattern"))
+                e.Fail("texture", "a sprite names a texture or has a pattern, not both");
             sp->texture = textureRef(e, "texture", e.At("texture"));
         } else {
             sp->texture = MakeTexture(n, e);
@@ -178,13 +183,15 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
     }
     for (auto& [n, m] : section("materials").items()) {
         Entry e("materials." + n, m, errors);
-        if (!e.Check({"color", "mainTexture", "textures", "floats", "colors", "keywords", "offsets", "shader", "comment"}))
+        if (!e.Check({"color", "mainTexture", "textures", "floats", "colors", "keywords", "offsets",
+                      "shader", "comment"}))
             continue;
         auto mat = std::make_shared<Material>();
         mat->name = n;
         mat->color = e.ColorOf("color", Color::White());
         mat->shader = e.Text("shader", "Standard");
-        if (e.Has("mainTexture")) mat->mainTexture = textureRef(e, "mainTexture", e.At("mainTexture"));
+        if (e.Has("mainTexture"))
+            mat->mainTexture = textureRef(e, "mainTexture", e.At("mainTexture"));
         auto table = [&](const char* key) -> const json* {
             if (!e.Has(key)) return nullptr;
             if (!e.At(key).is_object()) {
@@ -194,31 +201,40 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
             return &e.At(key);
         };
         if (auto* t = table("textures"))
-            for (auto& [p, v] : t->items()) mat->textures[p] = textureRef(e, std::string("textures.") + p, v);
+            for (auto& [p, v] : t->items())
+                mat->textures[p] = textureRef(e, std::string("textures.") + p, v);
         if (auto* t = table("floats"))
             for (auto& [p, v] : t->items()) {
-                if (!v.is_number()) e.Fail("floats." + p, "expected a number");
-                else mat->floats[p] = v.get<float>();
+                if (!v.is_number())
+                    e.Fail("floats." + p, "expected a number");
+                else
+                    mat->floats[p] = v.get<float>();
             }
         if (auto* t = table("colors"))
             for (auto& [p, v] : t->items()) {
                 Color c;
                 std::string why;
-                if (!AssignPlainValue(FieldValue(&c), v, &why)) e.Fail("colors." + p, why);
-                else mat->colors[p] = c;
+                if (!AssignPlainValue(FieldValue(&c), v, &why))
+                    e.Fail("colors." + p, why);
+                else
+                    mat->colors[p] = c;
             }
         if (auto* t = table("offsets"))
             for (auto& [p, v] : t->items()) {
                 if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
                     e.Fail("offsets." + p, "expected [x, y]");
-                else mat->textureOffsets[p] = Vec2(v[0].get<float>(), v[1].get<float>());
+                else
+                    mat->textureOffsets[p] = Vec2(v[0].get<float>(), v[1].get<float>());
             }
         if (e.Has("keywords")) {
-            if (!e.At("keywords").is_array()) e.Fail("keywords", "expected a list of names");
+            if (!e.At("keywords").is_array())
+                e.Fail("keywords", "expected a list of names");
             else
                 for (auto& k : e.At("keywords")) {
-                    if (!k.is_string()) e.Fail("keywords", "expected a list of names");
-                    else mat->keywords.insert(k.get<std::string>());
+                    if (!k.is_string())
+                        e.Fail("keywords", "expected a list of names");
+                    else
+                        mat->keywords.insert(k.get<std::string>());
                 }
         }
         staged.Add(mat);
@@ -244,11 +260,13 @@ bool RenderCatalog::LoadText(const std::string& text, const std::string& source,
         staged.Add(font);
     }
     for (auto& [k, v] : doc.items())
-        if (k != "textures" && k != "sprites" && k != "materials" && k != "sounds" && k != "fonts" && k != "comment")
+        if (k != "textures" && k != "sprites" && k != "materials" && k != "sounds" &&
+            k != "fonts" && k != "comment")
             errors.push_back("unknown section \"" + k + "\"");
     if (!errors.empty()) {
         std::string all;
-        for (std::size_t i = 0; i < errors.size(); ++i) all += (i ? "\n" : "") + source + ": " + errors[i];
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            all += (i ? "\n" : "") + source + ": " + errors[i];
         if (error) *error = all;
         return false;
     }

@@ -15,7 +15,8 @@ SKY_REGISTER_COMPONENT(ParticleSystem);
 Material& MeshRenderer::material() {
     if (!own_) {
         own_ = sharedMaterial ? sharedMaterial->Clone() : std::make_shared<Material>();
-        own_->name = (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
+        own_->name =
+            (sharedMaterial ? sharedMaterial->name : std::string("Default")) + " (Instance)";
     }
     return *own_;
 }
@@ -27,7 +28,9 @@ Camera* Camera::Main(Runtime& rt) {
     return best;
 }
 
-SceneSettings* RenderSettings::current() { return Runtime::Current().FindObjectOfType<SceneSettings>(true); }
+SceneSettings* RenderSettings::current() {
+    return Runtime::Current().FindObjectOfType<SceneSettings>(true);
+}
 
 Material* RenderSettings::skybox() {
     auto* s = current();

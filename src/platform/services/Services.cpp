@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Registry.h"
@@ -27,16 +26,21 @@ SKY_REGISTER_COMPONENT(ZorvexNativeAd);
 namespace {
 std::filesystem::path XdgDir(const char* var, const char* fallback) {
     if (const char* x = std::getenv(var); x && *x) return std::filesystem::path(x) / "skyshift";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / fallback / "skyshift";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / fallback / "skyshift";
     return std::filesystem::temp_directory_path() / "skyshift";
 }
 }  // namespace
 
 // --- analytics ---------------------------------------------------------------------------
 
-AnalyticsSink& AnalyticsSink::Of(Runtime& rt) { return rt.global<AnalyticsSink>(); }
+AnalyticsSink& AnalyticsSink::Of(Runtime& rt) {
+    return rt.global<AnalyticsSink>();
+}
 
-std::string AnalyticsSink::DefaultFile() { return (XdgDir("XDG_STATE_HOME", ".local/state") / "analytics.jsonl").string(); }
+std::string AnalyticsSink::DefaultFile() {
+    return (XdgDir("XDG_STATE_HOME", ".local/state") / "analytics.jsonl").string();
+}
 
 void AnalyticsSink::SetFile(const std::string& path) {
     file_ = path;
@@ -78,7 +82,8 @@ void AnalyticsSink::Append(const Event& e) {
     }
     if (!ok) {
         failed_ = true;  // reported once; events are still kept in memory
-        log::Warn("analytics: cannot write {}: {}; events are kept in memory only", file_, std::strerror(errno));
+        log::Warn("analytics: cannot write {}: {}; events are kept in memory only", file_,
+                  std::strerror(errno));
     }
 }
 
@@ -97,7 +102,9 @@ void CustomAnalytics::logLevelStarted(std::string_view event, std::string_view s
 
 // --- ads ---------------------------------------------------------------------------------
 
-ZorvexAds& ZorvexAds::Instance() { return Runtime::Current().global<ZorvexAds>(); }
+ZorvexAds& ZorvexAds::Instance() {
+    return Runtime::Current().global<ZorvexAds>();
+}
 void ZorvexAds::Record(const std::string& call) {
     calls.push_back(call);
     if (listener) listener(call);
@@ -142,27 +149,37 @@ void ZorvexIconAd::ShowIcon() {
 
 // --- links and the application -----------------------------------------------------------
 
-Application::State& Application::state() { return Runtime::Current().global<State>(); }
+Application::State& Application::state() {
+    return Runtime::Current().global<State>();
+}
 
-void Application::Quit() { Runtime::Current().Quit(); }
+void Application::Quit() {
+    Runtime::Current().Quit();
+}
 
 std::string Application::WhyRefused(const std::string& url) {
     std::size_t rest = 0;
-    if (url.rfind("https://", 0) == 0) rest = 8;
-    else if (url.rfind("http://", 0) == 0) rest = 7;
-    else return "only http and https addresses are opened";
+    if (url.rfind("https://", 0) == 0)
+        rest = 8;
+    else if (url.rfind("http://", 0) == 0)
+        rest = 7;
+    else
+        return "only http and https addresses are opened";
     if (url.size() > 2048) return "longer than 2048 characters";
     if (rest >= url.size() || url[rest] == '/') return "no host";
     // Nothing that could split the address or change its meaning on the way to the opener.
     for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>')
+        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' ||
+            c == '>')
             return "spaces, quotes and control characters are not allowed";
     return {};
 }
 
 bool Application::OpenURL(const std::string& url) {
     if (const std::string why = WhyRefused(url); !why.empty()) {
-        log::Warn("link refused ({}): {}", why, nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        log::Warn(
+            "link refused ({}): {}", why,
+            nlohmann::json(url).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return false;
     }
     State& s = state();
@@ -188,14 +205,19 @@ void AppLinks::OpenStorePage() {
     Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.store", kDefaultStoreLink));
 }
 void AppLinks::OpenPublisherPage() {
-    Application::OpenURL(Settings::Of(Runtime::Current()).Text("links.publisher", kDefaultPublisherLink));
+    Application::OpenURL(
+        Settings::Of(Runtime::Current()).Text("links.publisher", kDefaultPublisherLink));
 }
 
 // --- settings ----------------------------------------------------------------------------
 
-Settings& Settings::Of(Runtime& rt) { return rt.global<Settings>(); }
+Settings& Settings::Of(Runtime& rt) {
+    return rt.global<Settings>();
+}
 
-std::string Settings::DefaultUserFile() { return (XdgDir("XDG_CONFIG_HOME", ".config") / "settings.json").string(); }
+std::string Settings::DefaultUserFile() {
+    return (XdgDir("XDG_CONFIG_HOME", ".config") / "settings.json").string();
+}
 
 namespace {
 // What kind of value a setting holds; a user's value must be of the same kind as the default.
@@ -208,8 +230,8 @@ const char* KindOf(const nlohmann::json& v) {
     return "null";
 }
 // Takes `user` into `into` where the kinds agree; `path` names the setting for the log.
-void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file, const std::string& path,
-                  std::vector<std::string>& problems) {
+void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file,
+                  const std::string& path, std::vector<std::string>& problems) {
     for (auto& [k, v] : user.items()) {
         const std::string key = path.empty() ? k : path + "." + k;
         auto it = into.find(k);
@@ -219,7 +241,8 @@ void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::s
             MergeChecked(*it, v, file, key, problems);
         } else if (std::string_view(KindOf(*it)) != KindOf(v)) {
             problems.push_back(file + ": \"" + key + "\" should be " + KindOf(*it));
-            log::Warn("settings: {}: \"{}\" should be {}, not {}; the default is used", file, key, KindOf(*it), KindOf(v));
+            log::Warn("settings: {}: \"{}\" should be {}, not {}; the default is used", file, key,
+                      KindOf(*it), KindOf(v));
         } else {
             *it = v;
         }
@@ -241,33 +264,41 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
         std::ifstream in(f, std::ios::binary);
         if (!in) {
             problems_.push_back(f + ": cannot be read");
-            log::Warn("settings: {} cannot be read; {}", f, user ? "the defaults are used" : "built-in defaults are used");
+            log::Warn("settings: {} cannot be read; {}", f,
+                      user ? "the defaults are used" : "built-in defaults are used");
             return;
         }
         try {
             auto j = nlohmann::json::parse(in);
             if (!j.is_object()) throw std::runtime_error("expected an object");
-            if (user) MergeChecked(merged, j, f, "", problems_);
-            else merged = std::move(j);
+            if (user)
+                MergeChecked(merged, j, f, "", problems_);
+            else
+                merged = std::move(j);
         } catch (const std::exception& e) {
             problems_.push_back(f + ": " + e.what());
-            log::Warn("settings: {} is damaged ({}); it is ignored and left as it is, {}", f, e.what(),
-                      user ? "the defaults are used" : "built-in defaults are used");
+            log::Warn("settings: {} is damaged ({}); it is ignored and left as it is, {}", f,
+                      e.what(), user ? "the defaults are used" : "built-in defaults are used");
         }
     };
     read(defaultsFile, false);
     read(userFile, true);
     raw = merged.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // Flatten "a": {"b": 1} to "a.b".
-    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& prefix) {
-        for (auto& [k, v] : j.items()) {
-            const std::string key = prefix.empty() ? k : prefix + "." + k;
-            if (v.is_object()) walk(v, key);
-            else if (v.is_string()) text_[key] = v.template get<std::string>();
-            else if (v.is_boolean()) flags_[key] = v.get<bool>();
-            else if (v.is_number()) numbers_[key] = v.get<double>();
-        }
-    };
+    std::function<void(const nlohmann::json&, const std::string&)> walk =
+        [&](const nlohmann::json& j, const std::string& prefix) {
+            for (auto& [k, v] : j.items()) {
+                const std::string key = prefix.empty() ? k : prefix + "." + k;
+                if (v.is_object())
+                    walk(v, key);
+                else if (v.is_string())
+                    text_[key] = v.template get<std::string>();
+                else if (v.is_boolean())
+                    flags_[key] = v.get<bool>();
+                else if (v.is_number())
+                    numbers_[key] = v.get<double>();
+            }
+        };
     walk(merged, "");
     return problems_.empty();
 }

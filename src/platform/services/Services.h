@@ -45,7 +45,8 @@ public:
 };
 
 inline constexpr const char* kDefaultStoreLink = "https://play.example.com/store/apps/skyshift";
-inline constexpr const char* kDefaultPublisherLink = "https://play.example.com/store/apps/dev/skyshift-team";
+inline constexpr const char* kDefaultPublisherLink =
+    "https://play.example.com/store/apps/dev/skyshift-team";
 
 // The advertising facade (house-ad placeholders only).
 class ZorvexAds {

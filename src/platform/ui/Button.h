@@ -1,6 +1,7 @@
 #pragma once
 // A pressable UI element. Scene data binds its clicks to operations by name:
-//   {"type": "Button", "onClick": [{"op": "LevelController.LevelSelect", "arg": 3, "target": "/Controller"}]}
+//   {"type": "Button", "onClick": [{"op": "LevelController.LevelSelect", "arg": 3, "target":
+//   "/Controller"}]}
 // The target is optional (default: the first component of that type in the scene). Bindings are
 // checked when the scene loads: an operation that does not exist is a load error.
 #include <climits>

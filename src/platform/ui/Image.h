@@ -9,7 +9,9 @@ namespace sky {
 class Sprite;
 
 // 0..1; not-a-number reads 0, so a bad division never shows a full bar.
-inline float Clamp01(float f) { return f > 0.f ? (f < 1.f ? f : 1.f) : 0.f; }
+inline float Clamp01(float f) {
+    return f > 0.f ? (f < 1.f ? f : 1.f) : 0.f;
+}
 
 enum class ImageType : int { Simple, Filled };
 enum class FillMethod : int { Horizontal, Vertical, Radial360 };

@@ -7,7 +7,8 @@ Operations& Operations::Instance() {
     return ops;
 }
 
-void Operations::Put(const char* type, const char* op, bool takesInt, std::function<void(Component&, int)> call,
+void Operations::Put(const char* type, const char* op, bool takesInt,
+                     std::function<void(Component&, int)> call,
                      std::function<Component*(Object&)> find) {
     std::string name = std::string(type) + "." + op;
     entries_[name] = Entry{name, type, takesInt, std::move(find), std::move(call)};

@@ -24,12 +24,14 @@ public:
     static Operations& Instance();
     template <class T>
     bool Add(const char* type, const char* op, void (T::*m)()) {
-        Put(type, op, false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, Finder<T>());
+        Put(
+            type, op, false, [m](Component& c, int) { (static_cast<T&>(c).*m)(); }, Finder<T>());
         return true;
     }
     template <class T>
     bool Add(const char* type, const char* op, void (T::*m)(int)) {
-        Put(type, op, true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, Finder<T>());
+        Put(
+            type, op, true, [m](Component& c, int a) { (static_cast<T&>(c).*m)(a); }, Finder<T>());
         return true;
     }
     const Entry* Find(std::string_view name) const;
@@ -39,13 +41,14 @@ private:
     static std::function<Component*(Object&)> Finder() {
         return [](Object& o) -> Component* { return o.GetComponent<T>(); };
     }
-    void Put(const char* type, const char* op, bool takesInt, std::function<void(Component&, int)> call,
-             std::function<Component*(Object&)> find);
+    void Put(const char* type, const char* op, bool takesInt,
+             std::function<void(Component&, int)> call, std::function<Component*(Object&)> find);
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
-#define SKY_OPERATION(Type, Op) \
-    static const bool sky_op_##Type##_##Op = ::sky::Operations::Instance().Add<Type>(#Type, #Op, &Type::Op)
+#define SKY_OPERATION(Type, Op)              \
+    static const bool sky_op_##Type##_##Op = \
+        ::sky::Operations::Instance().Add<Type>(#Type, #Op, &Type::Op)
 #define SKY_OPERATION_INT(Type, Op) SKY_OPERATION(Type, Op)
 
 }  // namespace sky

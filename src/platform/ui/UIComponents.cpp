@@ -35,16 +35,23 @@ Rect RectTransform::canvasRect() const {
     const Vec3 lp = transform().localPosition();
     const Vec3 s = transform().lossyScale();
     Vec2 sz = size;
-    if (stretch) sz = Vec2(parentRect.width / std::max(1e-6f, parentScale.x), parentRect.height / std::max(1e-6f, parentScale.y)) - size;
+    if (stretch)
+        sz = Vec2(parentRect.width / std::max(1e-6f, parentScale.x),
+                  parentRect.height / std::max(1e-6f, parentScale.y)) -
+             size;
     const Vec2 origin{parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x,
                       parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y};
     const float w = sz.x * s.x, h = sz.y * s.y;
     return Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
 }
 
-void Image::SetFillAmount(float f) { fillAmount_ = Clamp01(f); }
+void Image::SetFillAmount(float f) {
+    fillAmount_ = Clamp01(f);
+}
 
-void Slider::SetValue(float v) { value_ = Clamp01(v); }
+void Slider::SetValue(float v) {
+    value_ = Clamp01(v);
+}
 
 void Slider::OnPointerDown(const PointerEvent& e) {
     if (!interactable) return;
@@ -55,7 +62,9 @@ void Slider::OnPointerDown(const PointerEvent& e) {
     if (r.width > 0) SetValue((p.x - r.x) / r.width);
 }
 
-void Slider::OnDrag(const PointerEvent& e) { OnPointerDown(e); }
+void Slider::OnDrag(const PointerEvent& e) {
+    OnPointerDown(e);
+}
 
 bool Button::IsBoundTo(std::string_view op, int arg) const {
     for (auto& b : onClick)
@@ -76,7 +85,8 @@ std::string Button::CheckBinding(const ButtonBinding& b, Runtime& rt) {
     if (!e) return "no operation \"" + b.op + "\"";
     if (e->takesInt && !b.hasArg()) return "\"" + b.op + "\" takes an integer (\"arg\")";
     if (!e->takesInt && b.hasArg()) return "\"" + b.op + "\" takes no argument";
-    if (b.target && !e->find(*b.target)) return "\"" + b.target->path() + "\" carries no " + e->type;
+    if (b.target && !e->find(*b.target))
+        return "\"" + b.target->path() + "\" carries no " + e->type;
     (void)rt;
     return {};
 }
@@ -131,7 +141,8 @@ static const bool sky_button_check = [] {
                 for (std::size_t i = 0; i < b->onClick.size(); ++i) {
                     const std::string why = Button::CheckBinding(b->onClick[i], o.runtime());
                     if (!why.empty())
-                        problems.push_back(o.path() + ":Button.onClick[" + std::to_string(i) + "]: " + why);
+                        problems.push_back(o.path() + ":Button.onClick[" + std::to_string(i) +
+                                           "]: " + why);
                 }
         });
     });

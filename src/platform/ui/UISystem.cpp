@@ -37,13 +37,15 @@ float UISystem::GroupAlpha(const Object& o) {
 
 bool UISystem::GroupInteractable(const Object& o) {
     for (const Object* p = &o; p; p = p->parent())
-        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+            return false;
     return true;
 }
 
 static bool BlocksRaycasts(const Object& o) {
     for (const Object* p = &o; p; p = p->parent())
-        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return false;
+        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
+            return false;
     return true;
 }
 
@@ -58,7 +60,8 @@ std::vector<Object*> UISystem::DrawOrder() const {
             if (p->GetComponent<Canvas>()) return;
         canvases.emplace_back(c->sortingOrder, &o);
     });
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<Object*> out;
     auto walk = [&](auto& self, Object& o) -> void {
         if (o.destroyed() || !o.activeInHierarchy()) return;
@@ -75,8 +78,10 @@ Object* UISystem::HitTest(Vec2 screen) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Object* o = *it;
         bool target = false;
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
-        if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget) target = true;
+        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget)
+            target = true;
+        if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget)
+            target = true;
         if (!target || !BlocksRaycasts(*o)) continue;
         if (o->GetComponent<RectTransform>()->canvasRect().Contains(p)) return o;
     }

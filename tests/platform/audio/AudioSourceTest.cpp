@@ -13,7 +13,8 @@ protected:
         clip->name = "Alarm";
         clip->length = 1.0f;
         rt().assets().Add(clip);
-        LoadJson(R"({"objects":[{"name":"TimeAlert","components":[{"type":"AudioSource","clip":"Alarm"}]},
+        LoadJson(
+            R"({"objects":[{"name":"TimeAlert","components":[{"type":"AudioSource","clip":"Alarm"}]},
                                 {"name":"Music","components":[{"type":"AudioSource","clip":"Alarm","loop":true,"playOnAwake":true}]}]})");
         Step();
     }
@@ -35,8 +36,10 @@ TEST_F(AudioSourceTest, PlayStopAndOneShotsAreRecordedInOrder) {
     src.Stop();
     src.Stop();  // stopping a stopped source records nothing
     EXPECT_FALSE(src.isPlaying());
-    EXPECT_EQ(Events(), (std::vector<std::string>{"play Alarm /Music", "play Alarm /TimeAlert", "oneshot Alarm /TimeAlert",
-                                                  "at-point Alarm (1.0, 2.0, 3.0)", "stop Alarm /TimeAlert"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{
+                  "play Alarm /Music", "play Alarm /TimeAlert", "oneshot Alarm /TimeAlert",
+                  "at-point Alarm (1.0, 2.0, 3.0)", "stop Alarm /TimeAlert"}));
 }
 
 TEST_F(AudioSourceTest, AClipEndsAfterItsLengthInRealTimeAndThePauseHoldsIt) {

@@ -101,7 +101,7 @@ TEST_F(TouchControlsTest, OnScreenWidgetsFeedTheControlsByName) {
     Step();
     EXPECT_EQ(r.seen, (std::vector<std::string>{"down held", "held", "- up"}));
 
-    ui.PointerDown({360, 540}, 1);  // a second finger on the stick
+    ui.PointerDown({360, 540}, 1);      // a second finger on the stick
     ui.Drag({410, 490}, {50, -50}, 1);  // right and up on the screen
     Step();
     EXPECT_NEAR(TouchControls::GetAxis("Horizontal"), 0.5f, 1e-4);

@@ -46,8 +46,10 @@ TEST_F(CatalogTest, ADamagedEntryIsNamedAndNothingOfTheFileIsLoaded) {
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"textures": {"A": {"pattern": "zigzag"}}})", "textures.A.pattern: no pattern \"zigzag\""},
-        {R"({"textures": {"A": {"pattern": "icon:dragon"}}})", "textures.A.pattern: no pattern \"icon:dragon\""},
+        {R"({"textures": {"A": {"pattern": "zigzag"}}})",
+         "textures.A.pattern: no pattern \"zigzag\""},
+        {R"({"textures": {"A": {"pattern": "icon:dragon"}}})",
+         "textures.A.pattern: no pattern \"icon:dragon\""},
         {R"({"textures": {"A": {"pattern": 3}}})", "textures.A.pattern: expected text"},
         {R"({"textures": {"A": {"width": 0}}})", "textures.A.width: must be 1 to 4096"},
         {R"({"textures": {"A": {"width": "wide"}}})", "textures.A.width: expected a number"},
@@ -56,11 +58,15 @@ TEST_F(CatalogTest, ADamagedEntryIsNamedAndNothingOfTheFileIsLoaded) {
         {R"({"textures": {"A": [1, 2]}})", "textures.A: expected an object"},
         {R"({"sprites": {"S": {"texture": "Nope"}}})", "sprites.S.texture: no texture \"Nope\""},
         {R"({"sprites": {"S": {"texture": 5}}})", "sprites.S.texture: no texture 5"},
-        {R"({"materials": {"M": {"mainTexture": "Nope"}}})", "materials.M.mainTexture: no texture \"Nope\""},
-        {R"({"materials": {"M": {"floats": {"_Exposure": "high"}}}})", "materials.M.floats._Exposure: expected a number"},
+        {R"({"materials": {"M": {"mainTexture": "Nope"}}})",
+         "materials.M.mainTexture: no texture \"Nope\""},
+        {R"({"materials": {"M": {"floats": {"_Exposure": "high"}}}})",
+         "materials.M.floats._Exposure: expected a number"},
         {R"({"materials": {"M": {"floats": 1}}})", "materials.M.floats: expected an object"},
-        {R"({"materials": {"M": {"offsets": {"_MainTex": [0, "x"]}}}})", "materials.M.offsets._MainTex: expected [x, y]"},
-        {R"({"materials": {"M": {"keywords": "_EMISSION"}}})", "materials.M.keywords: expected a list"},
+        {R"({"materials": {"M": {"offsets": {"_MainTex": [0, "x"]}}}})",
+         "materials.M.offsets._MainTex: expected [x, y]"},
+        {R"({"materials": {"M": {"keywords": "_EMISSION"}}})",
+         "materials.M.keywords: expected a list"},
         {R"({"sounds": {"C": {"synth": "kazoo"}}})", "sounds.C.synth: no synth \"kazoo\""},
         {R"({"sounds": {"C": {"volume": 3}}})", "sounds.C.volume: must be 0 to 1"},
         {R"({"fonts": {"F": {"size": -1}}})", "fonts.F.size: must be 1 to 512"},
@@ -75,7 +81,8 @@ TEST_F(CatalogTest, ADamagedEntryIsNamedAndNothingOfTheFileIsLoaded) {
         std::string err;
         // A good entry beside the bad one, so "nothing half loaded" is visible.
         std::string text = c.json;
-        if (text.size() > 2 && text.front() == '{' && text.back() == '}' && text.find("\"fonts\"") == std::string::npos)
+        if (text.size() > 2 && text.front() == '{' && text.back() == '}' &&
+            text.find("\"fonts\"") == std::string::npos)
             text = text.substr(0, text.size() - 1) + R"(, "fonts": {"Good": {"size": 10}}})";
         EXPECT_FALSE(RenderCatalog::LoadText(text, "catalog.json", into, &err));
         EXPECT_NE(err.find("catalog.json: "), std::string::npos) << err;
@@ -87,7 +94,8 @@ TEST_F(CatalogTest, ADamagedEntryIsNamedAndNothingOfTheFileIsLoaded) {
 TEST_F(CatalogTest, EveryProblemOfAFileIsReportedAtOnce) {
     AssetCatalog into;
     std::string err;
-    EXPECT_FALSE(RenderCatalog::LoadText(R"({"textures": {"A": {"pattern": "zigzag"}, "B": {"width": 0}}})", "c.json", into, &err));
+    EXPECT_FALSE(RenderCatalog::LoadText(
+        R"({"textures": {"A": {"pattern": "zigzag"}, "B": {"width": 0}}})", "c.json", into, &err));
     EXPECT_NE(err.find("textures.A.pattern"), std::string::npos) << err;
     EXPECT_NE(err.find("textures.B.width"), std::string::npos) << err;
 }
@@ -96,14 +104,17 @@ TEST_F(CatalogTest, TheShippedCatalogueLoadsAndHoldsWhatTheGameNames) {
     std::string err;
     ASSERT_TRUE(RenderCatalog::LoadDefault(rt(), &err)) << err;
     auto& a = rt().assets();
-    for (const char* m : {"Road", "Grass", "Mud", "Water", "Glass", "Building1", "Building2", "Building3", "Building4"})
+    for (const char* m : {"Road", "Grass", "Mud", "Water", "Glass", "Building1", "Building2",
+                          "Building3", "Building4"})
         EXPECT_TRUE(a.Find<Material>(m)) << m;
     int paints = 0, tyres = 0, stickers = 0;
-    for (const char* p : {"Red", "Blue", "Green", "Yellow", "Black", "White", "Orange", "Purple", "Silver"})
+    for (const char* p :
+         {"Red", "Blue", "Green", "Yellow", "Black", "White", "Orange", "Purple", "Silver"})
         paints += a.Find<Material>(std::string("Paint") + p) != nullptr;
     for (int i = 1; i <= 8; ++i) {
         tyres += a.Find<Texture>("Tyre" + std::to_string(i)) != nullptr;
-        stickers += a.Find<Sprite>("Sticker" + std::to_string(i)) && a.Find<Texture>("Sticker" + std::to_string(i));
+        stickers += a.Find<Sprite>("Sticker" + std::to_string(i)) &&
+                    a.Find<Texture>("Sticker" + std::to_string(i));
     }
     EXPECT_GE(paints, 8);
     EXPECT_GE(tyres, 6);
@@ -114,7 +125,8 @@ TEST_F(CatalogTest, TheShippedCatalogueLoadsAndHoldsWhatTheGameNames) {
     EXPECT_FLOAT_EQ(sky->GetFloat("_Exposure"), 1.f);
     for (const char* s : {"Click", "Typing", "Alarm", "Hit", "Explosion", "Unlock", "Engine"})
         EXPECT_TRUE(a.Find<AudioClip>(s)) << s;
-    for (const char* s : {"Button", "Panel", "Lock", "IconCoin", "IconPause", "IconBack"}) EXPECT_TRUE(a.Find<Sprite>(s)) << s;
+    for (const char* s : {"Button", "Panel", "Lock", "IconCoin", "IconPause", "IconBack"})
+        EXPECT_TRUE(a.Find<Sprite>(s)) << s;
     EXPECT_TRUE(a.Find<Font>("Default"));
 
     // A scene names them like any other asset.

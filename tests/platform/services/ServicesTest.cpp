@@ -3,9 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/services/Services.h"
 #include "support/Fixture.h"
@@ -20,7 +19,8 @@ class ServicesTest : public testing::Headless {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("skyshift-services-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = fs::temp_directory_path() /
+              ("skyshift-services-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -56,7 +56,8 @@ TEST_F(ServicesTest, AnalyticsEventsAreAppendedAsJsonLinesAndKeptInMemory) {
     EXPECT_EQ(lines[1]["screen"], "say \"hi\"\n");
     ASSERT_TRUE(lines[0]["time"].is_string());
     EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 20u);  // 2024-05-01T12:00:00Z
-    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ServicesTest, AFailingAnalyticsFileNeverReachesTheCaller) {
@@ -144,16 +145,21 @@ TEST_F(ServicesTest, TheAdFacadeRecordsWhatItShows) {
     icon->HideIcon();
     EXPECT_FALSE(icon->shown);
     icon->ShowIcon();
-    EXPECT_EQ(ads.calls, (std::vector<std::string>{"ShowBigBannerTopLeft", "ShowSmartBanner", "HideIcon", "ShowIcon"}));
+    EXPECT_EQ(ads.calls, (std::vector<std::string>{"ShowBigBannerTopLeft", "ShowSmartBanner",
+                                                   "HideIcon", "ShowIcon"}));
     // One facade for every scene of the run.
     LoadJson(R"({"objects":[]})", "Other");
     EXPECT_EQ(&ZorvexAds::Instance(), &ads);
 }
 
 TEST_F(ServicesTest, AUserSettingsFileOverridesTheDefaults) {
-    const auto defaults = Write("defaults.json", R"({"links": {"store": "https://a.example", "publisher": "https://b.example"},
+    const auto defaults =
+        Write("defaults.json",
+              R"({"links": {"store": "https://a.example", "publisher": "https://b.example"},
                                                     "volume": 1, "invertPitch": false, "window": {"width": 1280}})");
-    const auto user = Write("user.json", R"({"links": {"store": "https://mine.example"}, "invertPitch": true, "extra": "kept"})");
+    const auto user = Write(
+        "user.json",
+        R"({"links": {"store": "https://mine.example"}, "invertPitch": true, "extra": "kept"})");
     auto& s = Settings::Of(rt());
     EXPECT_TRUE(s.Load(defaults.string(), user.string()));
     EXPECT_EQ(s.Text("links.store"), "https://mine.example");
@@ -167,7 +173,8 @@ TEST_F(ServicesTest, AUserSettingsFileOverridesTheDefaults) {
 }
 
 TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsItIs) {
-    const auto defaults = Write("defaults.json", R"({"volume": 0.8, "garage": "browse", "window": {"width": 1280}})");
+    const auto defaults =
+        Write("defaults.json", R"({"volume": 0.8, "garage": "browse", "window": {"width": 1280}})");
     struct Case {
         const char* what;
         std::string text;
@@ -177,7 +184,8 @@ TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsIt
         {"cut short", R"({"volume": 0.2, "gara)", "is damaged"},
         {"not an object", R"([1, 2, 3])", "is damaged"},
         {"binary junk", std::string("\x00\xff\xfe{", 4), "is damaged"},
-        {"wrong kind", R"({"volume": "loud", "window": {"width": "wide"}})", "\"volume\" should be a number"},
+        {"wrong kind", R"({"volume": "loud", "window": {"width": "wide"}})",
+         "\"volume\" should be a number"},
         {"group replaced by a value", R"({"window": 5})", "\"window\" should be a group"},
     };
     for (const auto& c : cases) {

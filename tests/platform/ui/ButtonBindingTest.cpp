@@ -41,7 +41,9 @@ protected:
     void Wire() {
         for (auto* p : rt().FindObjectsOfType<BindProbe>(true)) p->calls = &calls;
     }
-    bool Press(std::string_view op, int arg = ButtonBinding::kNoArg) { return UISystem::Of(rt()).Press(op, arg); }
+    bool Press(std::string_view op, int arg = ButtonBinding::kNoArg) {
+        return UISystem::Of(rt()).Press(op, arg);
+    }
     std::vector<std::string> calls;
 };
 
@@ -54,7 +56,8 @@ TEST_F(ButtonBindingTest, BindingsRunInOrderOnTheirTargetsThenCodeListeners) {
     Step();
     ASSERT_TRUE(Press("BindProbe.Ping"));
     // No target: the first component of the type in the scene.
-    EXPECT_EQ(calls, (std::vector<std::string>{"second:Ping", "first:Pick 3", "first:Ping", "listener"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"second:Ping", "first:Pick 3", "first:Ping", "listener"}));
 }
 
 TEST_F(ButtonBindingTest, PressChoosesTheButtonByOperationAndArgument) {
@@ -87,7 +90,8 @@ TEST_F(ButtonBindingTest, AButtonThatCannotBeUsedIsNotPressed) {
 }
 
 TEST_F(ButtonBindingTest, ATargetDestroyedAfterLoadStopsThatBindingOnly) {
-    LoadJson(Scene(R"([{"op":"BindProbe.Ping","target":"/Second"},{"op":"BindProbe.Pick","arg":5}])"));
+    LoadJson(
+        Scene(R"([{"op":"BindProbe.Ping","target":"/Second"},{"op":"BindProbe.Pick","arg":5}])"));
     Wire();
     Step();
     rt().Destroy(Find("/Second"));
@@ -96,7 +100,8 @@ TEST_F(ButtonBindingTest, ATargetDestroyedAfterLoadStopsThatBindingOnly) {
     ASSERT_TRUE(Press("BindProbe.Ping"));
     // Not re-aimed at /First: that would run the operation on the wrong object.
     EXPECT_EQ(calls, (std::vector<std::string>{"first:Pick 5"}));
-    EXPECT_TRUE(logs.Contains("the target of \"BindProbe.Ping\" is gone")) << ::testing::PrintToString(logs.lines());
+    EXPECT_TRUE(logs.Contains("the target of \"BindProbe.Ping\" is gone"))
+        << ::testing::PrintToString(logs.lines());
 }
 
 TEST_F(ButtonBindingTest, ABadBindingIsALoadErrorThatNamesTheButton) {

@@ -20,7 +20,9 @@ public:
     void OnPointerDown(const PointerEvent&) override { Note("down"); }
     void OnPointerUp(const PointerEvent&) override { Note("up"); }
     void OnPointerClick(const PointerEvent&) override { Note("click"); }
-    void OnDrag(const PointerEvent& e) override { Note(fmt::format("drag {} {}", e.delta.x, e.delta.y)); }
+    void OnDrag(const PointerEvent& e) override {
+        Note(fmt::format("drag {} {}", e.delta.x, e.delta.y));
+    }
     void Note(const std::string& s) {
         if (gEvents) gEvents->push_back(label + " " + s);
     }
@@ -56,9 +58,9 @@ protected:
         ui().PointerUp(p);
     }
     const Vec2 centre{960, 540};
-    const Vec2 right{1260, 540};       // the middle of "Right"
-    const Vec2 panelOnly{960, 340};    // inside the panel, above the small elements
-    const Vec2 outside{100, 100};      // the lower canvas only
+    const Vec2 right{1260, 540};     // the middle of "Right"
+    const Vec2 panelOnly{960, 340};  // inside the panel, above the small elements
+    const Vec2 outside{100, 100};    // the lower canvas only
     std::vector<std::string> events;
 };
 
@@ -87,13 +89,19 @@ TEST_F(PointerRoutingTest, ElementsThatDoNotTakeHitsAreSkipped) {
         const char* expected;
     };
     const Case cases[] = {
-        {"image not a raycast target", [](PointerRoutingTest& t) { t.Get<Image>("/Canvas/Panel/Top").raycastTarget = false; },
+        {"image not a raycast target",
+         [](PointerRoutingTest& t) { t.Get<Image>("/Canvas/Panel/Top").raycastTarget = false; },
          "panel down"},
-        {"image disabled", [](PointerRoutingTest& t) { t.Get<Image>("/Canvas/Panel/Top").SetEnabled(false); }, "panel down"},
+        {"image disabled",
+         [](PointerRoutingTest& t) { t.Get<Image>("/Canvas/Panel/Top").SetEnabled(false); },
+         "panel down"},
         {"group lets rays through",
-         [](PointerRoutingTest& t) { t.Find("/Canvas/Panel/Top").AddComponent<CanvasGroup>().blocksRaycasts = false; },
+         [](PointerRoutingTest& t) {
+             t.Find("/Canvas/Panel/Top").AddComponent<CanvasGroup>().blocksRaycasts = false;
+         },
          "panel down"},
-        {"canvas inactive", [](PointerRoutingTest& t) { t.Find("/Canvas").SetActive(false); }, "under down"},
+        {"canvas inactive", [](PointerRoutingTest& t) { t.Find("/Canvas").SetActive(false); },
+         "under down"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +127,8 @@ TEST_F(PointerRoutingTest, DragsGoToThePressedElementAndAClickNeedsTheReleaseOve
     ui().Drag(right, {300, 0});
     ui().Drag(centre, {-300, 0});
     ui().PointerUp(centre);  // back over it
-    EXPECT_EQ(events, (std::vector<std::string>{"top down", "top drag 300 0", "top drag -300 0", "top up", "top click"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"top down", "top drag 300 0", "top drag -300 0",
+                                                "top up", "top click"}));
 
     // Nothing pressed: a drag or a release reaches no one.
     events.clear();
@@ -139,7 +148,9 @@ TEST_F(PointerRoutingTest, AnElementDestroyedWhilePressedGetsNothingMore) {
 
 TEST_F(PointerRoutingTest, ScaledAndMovedElementsAreHitWhereTheyAreDrawn) {
     // Position and scale are the object's local transform, so tweens move what the pointer hits.
-    Find("/Canvas/Panel/Right").transform().SetLocalScale({2, 2, 1});  // 200 x 200 around (1260, 540)
+    Find("/Canvas/Panel/Right")
+        .transform()
+        .SetLocalScale({2, 2, 1});  // 200 x 200 around (1260, 540)
     EXPECT_EQ(ui().HitTest({1350, 540}), &Find("/Canvas/Panel/Right"));
     Find("/Canvas/Panel/Right").transform().SetLocalScale({0, 0, 1});
     EXPECT_EQ(ui().HitTest(right), &Find("/Canvas/Panel"));
@@ -156,7 +167,8 @@ TEST(UiValues, FillAmountAndSliderValueStayWithinZeroToOne) {
     auto& o = f.Create("Bar");
     auto& img = o.AddComponent<Image>();
     auto& slider = o.AddComponent<Slider>();
-    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {-0.5f, 0.f}, {1.f, 1.f}, {4.44f, 1.f}, {std::nanf(""), 0.f}};
+    const std::pair<float, float> cases[] = {
+        {0.25f, 0.25f}, {-0.5f, 0.f}, {1.f, 1.f}, {4.44f, 1.f}, {std::nanf(""), 0.f}};
     for (auto [in, out] : cases) {
         img.SetFillAmount(in);
         slider.SetValue(in);
@@ -164,7 +176,8 @@ TEST(UiValues, FillAmountAndSliderValueStayWithinZeroToOne) {
         EXPECT_EQ(slider.value(), out) << in;
     }
     // A scene may write any number; what reads back is still a fraction.
-    f.rt().AddSceneText("S", R"({"objects":[{"name":"I","components":[{"type":"Image","fillAmount":3}]}]})");
+    f.rt().AddSceneText(
+        "S", R"({"objects":[{"name":"I","components":[{"type":"Image","fillAmount":3}]}]})");
     ASSERT_TRUE(f.rt().LoadSceneNow("S"));
     EXPECT_EQ(f.Get<Image>("/I").fillAmount(), 1.f);
 }
