@@ -1,0 +1,69 @@
+#include "combat/EnemyDead.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "combat/AddForceDead.h"
+#include "combat/DamageManager.h"
+#include "gameplay/PT07GamePlay.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/store/Prefs.h"
+#include "progress/Keys.h"
+#include "progress/Manager.h"
+
+namespace skyshift {
+
+SKY_REGISTER_COMPONENT(EnemyDead);
+
+void EnemyDead::OnDead(Object* killer) {
+    if (!killer || !killer->CompareTag("Player")) return;
+    Manager& m = Manager::Instance();
+    ++m.enemyKilled;
+    PT07GamePlay& gp = *PT07GamePlay::gamePlayScript;
+    gp.killedEnemyText->text = std::to_string(m.enemyKilled);
+    gp.InstScore();
+    PayCoins(kCoins);
+    gp.CheckForLevelComplete();
+}
+
+void EnemyDead::PayCoins(int amount) {
+    const int coins = Prefs::GetInt(keys::Coins);
+    Prefs::SetInt(keys::Coins, coins > INT_MAX - amount ? INT_MAX : coins + amount);
+}
+
+namespace {
+
+bool HasAddForceDead(const Object& root) {
+    if (root.GetComponent<AddForceDead>()) return true;
+    for (auto& child : root.children())
+        if (HasAddForceDead(*child)) return true;
+    return false;
+}
+
+// Both kill paths count: an enemy whose death hook counts and whose wreck counts again would
+// pay twice for one kill, so scene data must choose one of them per enemy.
+void CheckOneKillPathPerEnemy(Scene& scene, std::vector<std::string>& problems) {
+    scene.ForEach([&](Object& o) {
+        if (!o.GetComponent<EnemyDead>()) return;
+        if (o.GetComponent<AddForceDead>()) {
+            problems.push_back(
+                o.path() +
+                ": carries both EnemyDead and AddForceDead, so one death would count two kills");
+            return;
+        }
+        auto* health = o.GetComponent<DamageManager>();
+        Object* wreck = health ? health->Effect.get() : nullptr;
+        if (wreck && HasAddForceDead(*wreck))
+            problems.push_back(o.path() + ": carries EnemyDead and its wreck \"" + wreck->name() +
+                               "\" carries AddForceDead, so one death would count two kills");
+    });
+}
+
+const bool kCheckRegistered = (SceneLoader::AddCheck(CheckOneKillPathPerEnemy), true);
+
+}  // namespace
+
+}  // namespace skyshift
