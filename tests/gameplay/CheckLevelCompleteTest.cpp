@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/CheckLevelComplete.h"
-#include "gameplay/MissionSceneFixture.h"
+#include "gameplay/TriggerScene.h"
 #include "platform/ui/Operations.h"
 
 namespace skyshift {
 namespace {
 
-class CheckLevelCompleteTest : public testing::MissionScene {};
+class CheckLevelCompleteTest : public testing::TriggerScene {};
 
 TEST_F(CheckLevelCompleteTest, ALifterPointOnlyLogsAndTheBoundOperationWins) {
     Load(7, {{7, R"({"name":"Lift","components":[{"type":"CheckLevelComplete"}]})"}});

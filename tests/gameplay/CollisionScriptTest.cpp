@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/CollisionScript.h"
-#include "gameplay/MissionSceneFixture.h"
+#include "gameplay/TriggerScene.h"
 #include "platform/services/Services.h"
 
 namespace skyshift {
 namespace {
 
-class CollisionScriptTest : public testing::MissionScene {
+class CollisionScriptTest : public testing::TriggerScene {
 protected:
     void SetUp() override {
         Load(6);

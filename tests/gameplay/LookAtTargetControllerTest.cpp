@@ -8,13 +8,13 @@ namespace skyshift {
 namespace {
 
 // Moves its object in the frame step, before the arrow's late step.
-class StepMover : public Component {
-    SKY_COMPONENT(StepMover)
+class ArrowTestMover : public Component {
+    SKY_COMPONENT(ArrowTestMover)
 public:
     Vec3 to{0, 0, 0};
     void Update() override { transform().SetPosition(to); }
 };
-SKY_REGISTER_COMPONENT(StepMover);
+SKY_REGISTER_COMPONENT(ArrowTestMover);
 
 class LookAtTargetControllerTest : public sky::testing::Headless {
 protected:
@@ -48,7 +48,7 @@ TEST_F(LookAtTargetControllerTest, SmoothTurnClosesAFrameTimesDampingShareEachFr
 TEST_F(LookAtTargetControllerTest, SnapTurnLooksStraightAtWhereTheTargetIsAfterTheFrameSteps) {
     look->Target = target;
     look->smooth = false;
-    target->AddComponent<StepMover>().to = {-3, 4, -8};
+    target->AddComponent<ArrowTestMover>().to = {-3, 4, -8};
     Step();
     EXPECT_LT(offBy(), 0.01f);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gameplay/MissionSceneFixture.h"
 #include "gameplay/ParkingBar.h"
+#include "gameplay/TriggerScene.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -21,7 +21,7 @@ std::string Bars(int level) {
     return bar("Bar", true) + "," + bar("Bar2", false);
 }
 
-class ParkingBarTest : public testing::MissionScene {
+class ParkingBarTest : public testing::TriggerScene {
 protected:
     void LoadParking(int level) {
         Load(level, {{level, Bars(level)}});

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "gameplay/MissionSceneFixture.h"
 #include "gameplay/PlayerCheck.h"
+#include "gameplay/TriggerScene.h"
 #include "platform/kits/Launcher.h"
 #include "platform/physics/Collider.h"
 
 namespace skyshift {
 namespace {
 
-class PlayerCheckTest : public testing::MissionScene {
+class PlayerCheckTest : public testing::TriggerScene {
 protected:
     void SetUp() override {
         Load(8, {{8, R"({"name":"Zone","components":[{"type":"PlayerCheck"}]})"}});

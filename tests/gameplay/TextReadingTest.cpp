@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "gameplay/MissionSceneFixture.h"
 #include "gameplay/TextReading.h"
+#include "gameplay/TriggerScene.h"
 
 namespace skyshift {
 namespace {
 
 constexpr double kTick = 0.01;  // divides the typing delays exactly
 
-class TextReadingTest : public testing::MissionScene {
+class TextReadingTest : public testing::TriggerScene {
 protected:
     void LoadBriefing(int level) {
         Load(level, {}, R"({"name":"Briefing","components":[{"type":"Text","text":"old"},

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "gameplay/MissionSceneFixture.h"
 #include "gameplay/Timer.h"
+#include "gameplay/TriggerScene.h"
 
 namespace skyshift {
 namespace {
 
-class TimerTest : public testing::MissionScene {
+class TimerTest : public testing::TriggerScene {
 protected:
     void LoadWithTimer(float seconds) {
         Load(

@@ -17,7 +17,7 @@
 
 namespace skyshift::testing {
 
-class MissionScene : public sky::testing::Headless {
+class TriggerScene : public sky::testing::Headless {
 protected:
     // `groups`: the children of a mission's group, by mission number; `extra`: more root objects.
     void Load(int level, const std::map<int, std::string>& groups = {},
