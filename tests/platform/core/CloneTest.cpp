@@ -92,7 +92,8 @@ TEST_F(CloneTest, CloneUnderAParentCreatesEveryComponentBeforeEnablingAny) {
     copy.GetComponent<Wiring>()->journal = &journal;
     copy.GetChild(0).GetComponent<Wiring>()->journal = &journal;
     copy.SetActive(true);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.Awake", "b.Awake", "a.OnEnable", "b.OnEnable"}));
     EXPECT_EQ(copy.parent(), &parent);
     EXPECT_EQ(copy.path(), "/Parent/Tpl");
 }

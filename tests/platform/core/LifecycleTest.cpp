@@ -41,9 +41,12 @@ public:
     int updates = 0;
     void fields(FieldVisitor& v) override { v.field("victim", victim); }
     void Start() override {
-        Invoke(0.02f, [] { Rec("delayed call"); }, "Note");
+        Invoke(
+            0.02f, [] { Rec("delayed call"); }, "Note");
         StartRoutine(Wait());
-        Tween::Scale(gameObject(), {2, 2, 2}, 0.04f).OnComplete(*this, [] { Rec("tween completion"); });
+        Tween::Scale(gameObject(), {2, 2, 2}, 0.04f).OnComplete(*this, [] {
+            Rec("tween completion");
+        });
     }
     void FixedUpdate() override { Rec("FixedUpdate"); }
     void Update() override {
@@ -89,8 +92,9 @@ TEST_F(LifecycleTest, SceneLoadCreatesEverythingBeforeAnyEnableThenStartsBeforeF
     calls.clear();
     Step(1, 0.02);
     // The fixed step of the first frame comes before the starts, so nothing has started to run it.
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                               "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update",
+                                        "a.LateUpdate", "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
     calls.clear();
     Step(1, 0.02);
     EXPECT_EQ(calls.front(), "a.FixedUpdate");
@@ -109,11 +113,12 @@ TEST_F(LifecycleTest, OneFrameRunsEveryPhaseInTheWrittenOrder) {
     calls.clear();
     Step(1, 0.02);
     // The probe destroys the victim in its frame step: flagged at once and skipped, freed last.
-    EXPECT_EQ(calls, (std::vector<std::string>{"input latched", "FixedUpdate", "victim.FixedUpdate",
-                                               "physics and contacts", "Update", "delayed call", "routine",
-                                               "tween completion", "LateUpdate", "OnGUI", "gui pass",
-                                               "end-of-frame routine", "victim.OnDisable", "victim.OnDestroy",
-                                               "end of frame"}));
+    EXPECT_EQ(
+        calls,
+        (std::vector<std::string>{
+            "input latched", "FixedUpdate", "victim.FixedUpdate", "physics and contacts", "Update",
+            "delayed call", "routine", "tween completion", "LateUpdate", "OnGUI", "gui pass",
+            "end-of-frame routine", "victim.OnDisable", "victim.OnDestroy", "end of frame"}));
 }
 
 TEST_F(LifecycleTest, ComponentsRunInSceneOrderDepthFirst) {
@@ -127,7 +132,8 @@ TEST_F(LifecycleTest, ComponentsRunInSceneOrderDepthFirst) {
     std::vector<std::string> updates;
     std::copy_if(calls.begin(), calls.end(), std::back_inserter(updates),
                  [](const std::string& s) { return s.ends_with(".Update"); });
-    EXPECT_EQ(updates, (std::vector<std::string>{"a1.Update", "a2.Update", "c.Update", "d.Update"}));
+    EXPECT_EQ(updates,
+              (std::vector<std::string>{"a1.Update", "a2.Update", "c.Update", "d.Update"}));
 }
 
 TEST_F(LifecycleTest, ActivationCascadesAndDisabledComponentStartsWhenFirstEnabled) {
@@ -157,7 +163,8 @@ TEST_F(LifecycleTest, ActivationCascadesAndDisabledComponentStartsWhenFirstEnabl
     k.SetEnabled(true);
     Step();
     EXPECT_EQ(calls.front(), "k.OnDisable");
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"), 0);  // start runs once in a lifetime
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.Start"),
+              0);  // start runs once in a lifetime
 }
 
 TEST_F(LifecycleTest, ComponentEnabledAndDisabledBeforeItsFirstFrameNeverStarts) {
@@ -221,7 +228,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesGoEmpty) {
     EXPECT_THROW(handle->label, MissingReference);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.Update"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "child.Update"), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"x.OnDisable", "child.OnDisable", "child.OnDestroy", "x.OnDestroy"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.OnDisable", "child.OnDisable", "child.OnDestroy",
+                                               "x.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {

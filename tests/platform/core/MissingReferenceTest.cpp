@@ -8,7 +8,17 @@
 namespace sky {
 namespace {
 
-enum class Where { Awake, OnEnable, Start, FixedUpdate, Update, LateUpdate, DelayedCall, Routine, TweenCompletion };
+enum class Where {
+    Awake,
+    OnEnable,
+    Start,
+    FixedUpdate,
+    Update,
+    LateUpdate,
+    DelayedCall,
+    Routine,
+    TweenCompletion
+};
 
 // Does a first step, then reaches for what is not there, then would do a second step.
 class Reacher : public Component {
@@ -22,8 +32,10 @@ public:
 
     void Reach() {
         ++before;
-        if (useTable) (void)At(table, 5, "table");
-        else (void)target->name();
+        if (useTable)
+            (void)At(table, 5, "table");
+        else
+            (void)target->name();
         ++after;
     }
     void Awake() override {
@@ -34,10 +46,14 @@ public:
     }
     void Start() override {
         if (where == Where::Start) Reach();
-        if (where == Where::DelayedCall) Invoke(0.1f, [this] { Reach(); }, "Reach");
+        if (where == Where::DelayedCall)
+            Invoke(
+                0.1f, [this] { Reach(); }, "Reach");
         if (where == Where::Routine) StartRoutine(Later(), "Later");
         if (where == Where::TweenCompletion)
-            Tween::Move(gameObject(), {1, 0, 0}, 0.1f).OnComplete(*this, [this] { Reach(); }, "Arrived");
+            Tween::Move(gameObject(), {1, 0, 0}, 0.1f)
+                .OnComplete(
+                    *this, [this] { Reach(); }, "Arrived");
     }
     void FixedUpdate() override {
         if (where == Where::FixedUpdate && before == 0) Reach();
@@ -70,7 +86,8 @@ struct Case {
     bool useTable;
 };
 
-class MissingReferenceTest : public testing::Headless, public ::testing::WithParamInterface<Case> {};
+class MissingReferenceTest : public testing::Headless,
+                             public ::testing::WithParamInterface<Case> {};
 
 TEST_P(MissingReferenceTest, StopsOneCallbackAndLogsComponentOperationAndReference) {
     const Case c = GetParam();
@@ -91,16 +108,21 @@ TEST_P(MissingReferenceTest, StopsOneCallbackAndLogsComponentOperationAndReferen
     const std::string& line = capture.lines()[0];
     EXPECT_NE(line.find("Reacher on /A"), std::string::npos) << line;
     EXPECT_NE(line.find(c.operation), std::string::npos) << line;
-    EXPECT_NE(line.find(c.useTable ? "table[5] (size 3)" : "reference to Object"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.useTable ? "table[5] (size 3)" : "reference to Object"),
+              std::string::npos)
+        << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCallbackBoundary, MissingReferenceTest,
-    ::testing::Values(Case{Where::Awake, "Awake", false}, Case{Where::OnEnable, "OnEnable", false},
-                      Case{Where::Start, "Start", true}, Case{Where::FixedUpdate, "FixedUpdate", false},
-                      Case{Where::Update, "Update", true}, Case{Where::LateUpdate, "LateUpdate", false},
-                      Case{Where::DelayedCall, "Reach", false}, Case{Where::Routine, "Later", true},
-                      Case{Where::TweenCompletion, "Arrived", false}));
+INSTANTIATE_TEST_SUITE_P(EveryCallbackBoundary, MissingReferenceTest,
+                         ::testing::Values(Case{Where::Awake, "Awake", false},
+                                           Case{Where::OnEnable, "OnEnable", false},
+                                           Case{Where::Start, "Start", true},
+                                           Case{Where::FixedUpdate, "FixedUpdate", false},
+                                           Case{Where::Update, "Update", true},
+                                           Case{Where::LateUpdate, "LateUpdate", false},
+                                           Case{Where::DelayedCall, "Reach", false},
+                                           Case{Where::Routine, "Later", true},
+                                           Case{Where::TweenCompletion, "Arrived", false}));
 
 TEST(MissingReferenceHandles, EmptyAndDestroyedHandlesReadEmptyAndThrowOnUse) {
     Runtime rt;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/PrefabLibrary.h"
@@ -140,16 +139,19 @@ class SceneErrors : public testing::Headless, public ::testing::WithParamInterfa
 
 TEST_P(SceneErrors, NameTheFileTheObjectPathAndTheFieldAndLoadNothing) {
     const BadCase& c = GetParam();
-    rt().AddSceneText("Good", R"({"objects":[{"name":"Keep","components":[{"type":"SceneProbe"}]}]})");
+    rt().AddSceneText("Good",
+                      R"({"objects":[{"name":"Keep","components":[{"type":"SceneProbe"}]}]})");
     ASSERT_TRUE(rt().LoadSceneNow("Good"));
     SceneProbe::awakes = 0;
     log::Capture capture;
-    const std::string err = LoadJsonError(std::string(R"({"objects":[{"name":"Ok","components":[{"type":"SceneProbe"}]},)") +
-                                          c.objects + "]}",
-                                          "Broken");
+    const std::string err = LoadJsonError(
+        std::string(R"({"objects":[{"name":"Ok","components":[{"type":"SceneProbe"}]},)") +
+            c.objects + "]}",
+        "Broken");
     EXPECT_NE(err.find("Broken: "), std::string::npos) << c.what << ": " << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
-    EXPECT_EQ(rt().activeScene().name(), "Good") << "a broken scene leaves the current one in place";
+    EXPECT_EQ(rt().activeScene().name(), "Good")
+        << "a broken scene leaves the current one in place";
     EXPECT_EQ(SceneProbe::awakes, 0) << "nothing of a broken scene is created";
     EXPECT_TRUE(capture.Contains("scene \"Broken\" not loaded"));
 }
@@ -157,35 +159,49 @@ TEST_P(SceneErrors, NameTheFileTheObjectPathAndTheFieldAndLoadNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrors,
     ::testing::Values(
-        BadCase{"unknown type", R"({"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]})",
+        BadCase{"unknown type",
+                R"({"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]})",
                 R"(/A/B: unknown component type "Nope")"},
         BadCase{"unknown field", R"({"name":"A","components":[{"type":"SceneProbe","sped":3}]})",
                 R"(/A:SceneProbe: unknown field "sped")"},
-        BadCase{"unknown object field", R"({"name":"A","colour":"red"})", R"(/A: unknown field "colour")"},
-        BadCase{"wrong value type", R"({"name":"A","components":[{"type":"SceneProbe","count":"seven"}]})",
+        BadCase{"unknown object field", R"({"name":"A","colour":"red"})",
+                R"(/A: unknown field "colour")"},
+        BadCase{"wrong value type",
+                R"({"name":"A","components":[{"type":"SceneProbe","count":"seven"}]})",
                 "/A:SceneProbe.count: expected an integer, found text"},
-        BadCase{"fraction for an integer", R"({"name":"A","components":[{"type":"SceneProbe","count":1.5}]})",
+        BadCase{"fraction for an integer",
+                R"({"name":"A","components":[{"type":"SceneProbe","count":1.5}]})",
                 "/A:SceneProbe.count: expected an integer, found a number"},
-        BadCase{"short vector", R"({"name":"A","components":[{"type":"SceneProbe","offset":[1,2]}]})",
+        BadCase{"short vector",
+                R"({"name":"A","components":[{"type":"SceneProbe","offset":[1,2]}]})",
                 "/A:SceneProbe.offset: expected [x, y, z], found an array"},
-        BadCase{"bad colour", R"({"name":"A","components":[{"type":"SceneProbe","tint":"#GG0000"}]})",
+        BadCase{"bad colour",
+                R"({"name":"A","components":[{"type":"SceneProbe","tint":"#GG0000"}]})",
                 "/A:SceneProbe.tint: expected a colour"},
-        BadCase{"bad position", R"({"name":"A","position":"here"})", "/A.position: expected [x, y, z], found text"},
-        BadCase{"nested field", R"({"name":"A","components":[{"type":"SceneProbe","waypoint":{"order":"x"}}]})",
+        BadCase{"bad position", R"({"name":"A","position":"here"})",
+                "/A.position: expected [x, y, z], found text"},
+        BadCase{"nested field",
+                R"({"name":"A","components":[{"type":"SceneProbe","waypoint":{"order":"x"}}]})",
                 "/A:SceneProbe.waypoint.order: expected an integer"},
-        BadCase{"array element", R"({"name":"A","components":[{"type":"SceneProbe","weights":[1,"x"]}]})",
+        BadCase{"array element",
+                R"({"name":"A","components":[{"type":"SceneProbe","weights":[1,"x"]}]})",
                 "/A:SceneProbe.weights[1]: expected a number"},
-        BadCase{"unresolved reference", R"({"name":"A","components":[{"type":"SceneProbe","target":"/Nowhere"}]})",
+        BadCase{"unresolved reference",
+                R"({"name":"A","components":[{"type":"SceneProbe","target":"/Nowhere"}]})",
                 R"(/A:SceneProbe.target: reference "/Nowhere" resolves to nothing)"},
-        BadCase{"reference of the wrong type", R"({"name":"A","components":[{"type":"SceneProbe","peer":"/A/B"}],
+        BadCase{"reference of the wrong type",
+                R"({"name":"A","components":[{"type":"SceneProbe","peer":"/A/B"}],
                  "children":[{"name":"B"}]})",
                 R"(/A:SceneProbe.peer: "/A/B" carries no )"},
-        BadCase{"missing asset", R"({"name":"A","components":[{"type":"SceneProbe","sample":"Mud"}]})",
+        BadCase{"missing asset",
+                R"({"name":"A","components":[{"type":"SceneProbe","sample":"Mud"}]})",
                 R"(/A:SceneProbe.sample: no asset "Mud")"},
-        BadCase{"missing prefab", R"({"name":"A","prefab":"NoSuchThing"})", R"(/A: prefab "NoSuchThing" not found)"},
+        BadCase{"missing prefab", R"({"name":"A","prefab":"NoSuchThing"})",
+                R"(/A: prefab "NoSuchThing" not found)"},
         BadCase{"code-set state", R"({"name":"A","components":[{"type":"SceneProbe","hits":3}]})",
                 "/A:SceneProbe.hits: is set by code"},
-        BadCase{"enabled not a boolean", R"({"name":"A","components":[{"type":"SceneProbe","enabled":1}]})",
+        BadCase{"enabled not a boolean",
+                R"({"name":"A","components":[{"type":"SceneProbe","enabled":1}]})",
                 "/A:SceneProbe.enabled: expected a boolean"}),
     [](const auto& info) {
         std::string n = info.param.what;
@@ -198,12 +214,16 @@ TEST_F(SceneLoaderTest, EveryErrorIsReportedAndTheFileIsNamed) {
     const auto dir = std::filesystem::temp_directory_path() / "skyshift_scene_test";
     std::filesystem::create_directories(dir);
     const auto file = dir / "Harbour.json";
-    std::ofstream(file) << R"({"objects":[{"name":"A","components":[{"type":"Nope"},{"type":"SceneProbe","count":true}]}]})";
+    std::ofstream(file)
+        << R"({"objects":[{"name":"A","components":[{"type":"Nope"},{"type":"SceneProbe","count":true}]}]})";
     rt().AddScene("Harbour", file);
     std::string err;
     EXPECT_FALSE(rt().LoadSceneNow("Harbour", &err));
-    EXPECT_NE(err.find("Harbour.json: /A: unknown component type \"Nope\""), std::string::npos) << err;
-    EXPECT_NE(err.find("Harbour.json: /A:SceneProbe.count: expected an integer, found a boolean"), std::string::npos) << err;
+    EXPECT_NE(err.find("Harbour.json: /A: unknown component type \"Nope\""), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Harbour.json: /A:SceneProbe.count: expected an integer, found a boolean"),
+              std::string::npos)
+        << err;
 
     std::ofstream(file) << "{\"objects\": [";
     EXPECT_FALSE(rt().LoadSceneNow("Harbour", &err));
@@ -217,9 +237,10 @@ TEST_F(SceneLoaderTest, EveryErrorIsReportedAndTheFileIsNamed) {
 
 TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndPrefabReferencesPointAtTheTemplate) {
     std::string err;
-    ASSERT_TRUE(rt().prefabs().AddText("Crate", R"({"name":"Crate","tag":"Loot","components":[{"type":"SceneProbe","count":1}],
+    ASSERT_TRUE(rt().prefabs().AddText(
+        "Crate", R"({"name":"Crate","tag":"Loot","components":[{"type":"SceneProbe","count":1}],
         "children":[{"name":"Lid","components":[{"type":"SceneProbe","count":2,"target":"/Crate"}]}]})",
-                                       &err))
+        &err))
         << err;
     LoadJson(R"({"objects":[
         {"name":"Spawner","components":[{"type":"SceneProbe","target":"prefab:Crate"}]},
@@ -233,7 +254,8 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndPrefabReferencesPointAtTh
     auto& lid = Get<SceneProbe>("/C1/Lid");
     EXPECT_EQ(lid.count, 2);
     EXPECT_EQ(lid.title, "open");
-    EXPECT_EQ(lid.target.get(), &Find("/C1")) << "a reference inside the prefab points into the instance";
+    EXPECT_EQ(lid.target.get(), &Find("/C1"))
+        << "a reference inside the prefab points into the instance";
     EXPECT_EQ(Get<SceneProbe>("/Crate").count, 1);  // an instance without a name keeps the prefab's
     EXPECT_EQ(rt().CountWithTag("Loot"), 2);
 
@@ -252,14 +274,18 @@ TEST_F(SceneLoaderTest, PrefabInstancesTakeOverridesAndPrefabReferencesPointAtTh
 
 TEST_F(SceneLoaderTest, BrokenPrefabIsAnErrorNamingIt) {
     std::string err;
-    EXPECT_FALSE(rt().prefabs().AddText("Bad", R"({"name":"Bad","components":[{"type":"Nope"}]})", &err));
-    EXPECT_NE(err.find("Bad (prefab): /Bad: unknown component type \"Nope\""), std::string::npos) << err;
+    EXPECT_FALSE(
+        rt().prefabs().AddText("Bad", R"({"name":"Bad","components":[{"type":"Nope"}]})", &err));
+    EXPECT_NE(err.find("Bad (prefab): /Bad: unknown component type \"Nope\""), std::string::npos)
+        << err;
     EXPECT_EQ(rt().prefabs().Get("../etc/passwd", &err), nullptr);
     EXPECT_NE(err.find("bad prefab name"), std::string::npos) << err;
 }
 
 TEST_F(SceneLoaderTest, PersistentObjectsSurviveLoadsAndTheRestGoesAtTheEndOfTheFrame) {
-    rt().AddSceneText("Menu", R"({"objects":[{"name":"Music","persistent":true,"components":[{"type":"SceneProbe"}]},
+    rt().AddSceneText(
+        "Menu",
+        R"({"objects":[{"name":"Music","persistent":true,"components":[{"type":"SceneProbe"}]},
                                              {"name":"Title","components":[{"type":"SceneProbe"}]}]})");
     rt().AddSceneText("Level", R"({"objects":[{"name":"Road"}]})");
     EXPECT_EQ(rt().sceneCountInBuild(), 2);

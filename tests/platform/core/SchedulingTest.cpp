@@ -37,7 +37,9 @@ SKY_REGISTER_COMPONENT(Waiter);
 
 class SchedulingTest : public testing::Headless {
 protected:
-    Waiter& MakeWaiter(const std::string& name = "W") { return Create(name).AddComponent<Waiter>(); }
+    Waiter& MakeWaiter(const std::string& name = "W") {
+        return Create(name).AddComponent<Waiter>();
+    }
     static bool Has(const Waiter& w, const std::string& what) {
         return std::find(w.log.begin(), w.log.end(), what) != w.log.end();
     }
@@ -46,7 +48,8 @@ protected:
 TEST_F(SchedulingTest, DelayedCallsAndWaitsRunInScaledTimeAndFreezeAtScaleZero) {
     Waiter& w = MakeWaiter();
     Step();
-    w.Invoke(0.5f, [&] { w.log.push_back("call"); }, "Call");
+    w.Invoke(
+        0.5f, [&] { w.log.push_back("call"); }, "Call");
     w.StartRoutine(w.After(0.5f, "wait"));
     w.StartRoutine(w.Realtime());
     Time::SetTimeScale(0.5f);
@@ -57,7 +60,8 @@ TEST_F(SchedulingTest, DelayedCallsAndWaitsRunInScaledTimeAndFreezeAtScaleZero) 
     EXPECT_TRUE(Has(w, "wait"));
 
     w.log.clear();
-    w.Invoke(0.1f, [&] { w.log.push_back("call"); }, "Call");
+    w.Invoke(
+        0.1f, [&] { w.log.push_back("call"); }, "Call");
     w.StartRoutine(w.After(0.1f, "wait"));
     w.StartRoutine(w.Realtime());
     Object& box = Create("Box");
@@ -194,7 +198,8 @@ TEST_F(SchedulingTest, LongFramesAreClampedAndTimeIsKeptInTicks) {
     Step(1, 5.0);  // a stall: the game steps at most a third of a second
     EXPECT_NEAR(Time::deltaTime(), 1.0 / 3.0, 1e-6);
     EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 3.0, 1e-6);
-    EXPECT_EQ(rt().clock().fixedTime, 16 * GameClock::kFixedStep);  // 16 fixed steps, the rest carried
+    EXPECT_EQ(rt().clock().fixedTime,
+              16 * GameClock::kFixedStep);  // 16 fixed steps, the rest carried
     EXPECT_EQ(rt().clock().fixedAccumulator, GameClock::kMaxFrame - 16 * GameClock::kFixedStep);
 
     // An hour at 60 frames a second: every frame adds the same whole number of ticks, so the
@@ -205,7 +210,8 @@ TEST_F(SchedulingTest, LongFramesAreClampedAndTimeIsKeptInTicks) {
     const std::int64_t perFrame = GameClock::Ticks(1.0 / 60.0);
     EXPECT_EQ(fresh.clock().scaled, perFrame * frames);
     EXPECT_NEAR(static_cast<double>(fresh.clock().scaled) / GameClock::kSecond, 3600.0, 1e-3);
-    EXPECT_EQ(fresh.clock().fixedTime / GameClock::kFixedStep, perFrame * frames / GameClock::kFixedStep);
+    EXPECT_EQ(fresh.clock().fixedTime / GameClock::kFixedStep,
+              perFrame * frames / GameClock::kFixedStep);
 }
 
 class FixedCounter : public Component {

@@ -51,7 +51,7 @@ TEST(TransformConventions, LookAtAndAxes) {
     EXPECT_NEAR(o.transform().eulerAngles().y, 90, 1e-3);
     o.transform().LookAt(Vec3(1, -10, 10));
     EXPECT_NEAR(o.transform().eulerAngles().x, 45, 1e-3);  // looking down is a positive pitch
-    o.transform().LookAt(Vec3(1, 10, 0));                   // straight up: still a valid rotation
+    o.transform().LookAt(Vec3(1, 10, 0));                  // straight up: still a valid rotation
     ExpectVec(o.transform().forward(), {0, 1, 0}, "straight up");
 }
 

@@ -38,7 +38,9 @@ protected:
 TEST_F(TweenTest, ReachesItsTargetExactlyAndCompletesOnce) {
     box->transform().SetLocalScale({0, 0, 0});
     Tween::Scale(*box, {2, 2, 2}, 1.f).OnComplete(*owner, owner->Note("scaled"));
-    Tween::Rotate(*box, {0, 90, 0}, 1.f).SetEase(Ease::OutBack).OnComplete(*owner, owner->Note("turned"));
+    Tween::Rotate(*box, {0, 90, 0}, 1.f)
+        .SetEase(Ease::OutBack)
+        .OnComplete(*owner, owner->Note("turned"));
     Run(0.5);
     ExpectVec(box->transform().localScale(), {1, 1, 1}, "linear halfway");
     EXPECT_TRUE(owner->done.empty());
@@ -70,13 +72,18 @@ TEST_F(TweenTest, DelayWaitsAndTheStartValueIsTakenWhenItBegins) {
     Run(0.5);
     ExpectVec(box->transform().localPosition(), {0, 4, 0}, "still waiting");
     Run(0.5);
-    ExpectVec(box->transform().localPosition(), {0, 7, 0}, "halfway from where it was when it began");
+    ExpectVec(box->transform().localPosition(), {0, 7, 0},
+              "halfway from where it was when it began");
 }
 
 TEST_F(TweenTest, LoopingTweensPingPongOrRestartAndNeverComplete) {
     Object& other = Create("Other");
-    Tween::Move(*box, {4, 0, 0}, 1.f).SetLoop(Loop::PingPong).OnComplete(*owner, owner->Note("pingpong"));
-    Tween::Move(other, {4, 0, 0}, 1.f).SetLoop(Loop::Restart).OnComplete(*owner, owner->Note("restart"));
+    Tween::Move(*box, {4, 0, 0}, 1.f)
+        .SetLoop(Loop::PingPong)
+        .OnComplete(*owner, owner->Note("pingpong"));
+    Tween::Move(other, {4, 0, 0}, 1.f)
+        .SetLoop(Loop::Restart)
+        .OnComplete(*owner, owner->Note("restart"));
     Run(0.5);
     ExpectVec(box->transform().localPosition(), {2, 0, 0});
     Run(0.75);
@@ -91,7 +98,8 @@ TEST_F(TweenTest, LoopingTweensPingPongOrRestartAndNeverComplete) {
 
 TEST_F(TweenTest, ANewTweenOfTheSameKindReplacesTheRunningOne) {
     Tween::Scale(*box, {5, 5, 5}, 1.f).OnComplete(*owner, owner->Note("first"));
-    Tween::Move(*box, {1, 0, 0}, 1.f).OnComplete(*owner, owner->Note("move"));  // another kind: both run
+    Tween::Move(*box, {1, 0, 0}, 1.f)
+        .OnComplete(*owner, owner->Note("move"));  // another kind: both run
     Run(0.5);
     Tween::Scale(*box, {0, 0, 0}, 0.5f).OnComplete(*owner, owner->Note("second"));
     Run(1);
