@@ -16,6 +16,21 @@ namespace skyshift {
 
 using namespace sky;
 
+namespace {
+// Refreshes the store's last-good backup whenever a new scene starts, so a store damaged later
+// is restored to a recent state.
+class BackupOnSceneChange : public System {
+public:
+    explicit BackupOnSceneChange(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
+    void SceneChanged() override {
+        if (store_ && !store_->path().empty()) store_->Backup();
+    }
+
+private:
+    std::shared_ptr<PreferenceStore> store_;
+};
+}  // namespace
+
 GameHost::GameHost() = default;
 GameHost::~GameHost() {
     if (rt_) Checkpoint();
@@ -58,6 +73,10 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
         store_ = PreferenceStore::InMemory();
     }
     rt.Provide<PreferenceStore>(store_);
+    store_->SetBackupOnSave(true);
+    auto backups = std::make_shared<BackupOnSceneChange>(store_);
+    rt.Provide<BackupOnSceneChange>(backups);
+    rt.AddSystem(backups.get());
 
     // The clock's mark lives beside the store (never in the game's keys); an in-memory run keeps none.
     std::filesystem::path mark;
@@ -84,7 +103,7 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     if (o.analyticsFile) AnalyticsSink::Of(rt).SetFile(AnalyticsSink::DefaultFile());
 
     std::string err;
-    if (!RenderCatalog::LoadFile(rt.assetsDir() / "catalog.json", rt.assets(), &err)) {
+    if (!RenderCatalog::LoadDefault(rt, &err)) {
         if (error) *error = err;
         return false;
     }
