@@ -1,10 +1,18 @@
 #include "platform/core/Registry.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sky {
 
 ComponentRegistry& ComponentRegistry::Instance() {
     static ComponentRegistry r;  // immutable once static initialisation is over
     return r;
+}
+
+void ComponentRegistry::Duplicate(const char* name) {
+    std::fprintf(stderr, "skyshift: two component types are registered as \"%s\"\n", name);
+    std::abort();
 }
 
 const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) const {

@@ -20,8 +20,11 @@ public:
         unsigned phases = 0;
     };
     static ComponentRegistry& Instance();
+    // Two types under one name would make scene files build the wrong one: that stops the
+    // program at start-up, naming the type.
     template <class T>
     bool Register(const char* name) {
+        if (entries_.count(name)) Duplicate(name);
         entries_[name] = Entry{name, [] { return std::make_unique<T>(); }, detail::PhasesOf<T>()};
         return true;
     }
@@ -29,6 +32,7 @@ public:
     std::vector<std::string> Names() const;
 
 private:
+    [[noreturn]] static void Duplicate(const char* name);
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

@@ -2,11 +2,11 @@
 // The kit's heads-up display, drawn in the immediate-mode GUI pass: speed, height and lock while
 // playing (mode 0), its game-over screen in mode 1.
 #include "platform/core/Object.h"
+#include "platform/kits/FlightModel.h"
+#include "platform/kits/Launcher.h"
 
 namespace sky {
 
-class FlightModel;
-class Launcher;
 
 class FlightHud : public Component {
     SKY_COMPONENT(FlightHud)

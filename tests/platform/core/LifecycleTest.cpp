@@ -181,8 +181,8 @@ TEST_F(LifecycleTest, ComponentEnabledAndDisabledBeforeItsFirstFrameNeverStarts)
 
 // Made during another component's frame step: created and enabled at once, started before its
 // own first frame step in the next frame.
-class Spawner : public Component {
-    SKY_COMPONENT(Spawner)
+class MidFrameMaker : public Component {
+    SKY_COMPONENT(MidFrameMaker)
 public:
     bool done = false;
     void Update() override {
@@ -193,10 +193,10 @@ public:
         Rec("spawned");
     }
 };
-SKY_REGISTER_COMPONENT(Spawner);
+SKY_REGISTER_COMPONENT(MidFrameMaker);
 
 TEST_F(LifecycleTest, ObjectMadeDuringAFrameStepStartsBeforeItsFirstStepNextFrame) {
-    Create("Spawner").AddComponent<Spawner>();
+    Create("Maker").AddComponent<MidFrameMaker>();
     Step();
     // Awake runs before the label is set, so it is recorded under the default one.
     EXPECT_EQ(calls, (std::vector<std::string>{"spawn", "r.Awake", "r.OnEnable", "spawned"}))
