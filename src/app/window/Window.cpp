@@ -48,25 +48,47 @@ struct KeyBinding {
     float value;  // axis contribution; 0 = a button
 };
 
-std::map<std::string, std::vector<KeyBinding>> DefaultKeys() {
-    return {
-        {"A", {{"Horizontal", -1}, {"Mouse X", -1}}}, {"D", {{"Horizontal", 1}, {"Mouse X", 1}}},
-        {"Left", {{"Horizontal", -1}, {"Mouse X", -1}}}, {"Right", {{"Horizontal", 1}, {"Mouse X", 1}}},
-        {"W", {{"Vertical", 1}, {"Mouse Y", 1}}}, {"S", {{"Vertical", -1}, {"Mouse Y", -1}}},
-        {"Up", {{"Vertical", 1}, {"Mouse Y", 1}}}, {"Down", {{"Vertical", -1}, {"Mouse Y", -1}}},
-        {"Q", {{"Horizontal", -1}}}, {"E", {{"Horizontal", 1}}},
-        {"Left Shift", {{"Forward", 0}}}, {"Space", {{"Fire1", 0}}}, {"Left Ctrl", {{"Fire1", 0}}},
-        {"F", {{"Fire2", 0}}}, {"C", {{"C", 0}}}, {"Return", {{"Submit", 0}}},
-    };
-}
-
-// Keys that press a button of the screen by the operation it is bound to.
-std::map<std::string, std::vector<std::string>> DefaultOperationKeys() {
-    return {
-        {"Escape", {"PT07GamePlay.Pause", "PT07GamePlay.Resume", "MainMenu.Exit"}},
-        {"Tab", {"PT07GamePlay.ChangeMode"}},
-        {"R", {"PT07GamePlay.Respawn"}},
-    };
+// Bindings from the settings' "bindings" object: "Name+" / "Name-" list the keys of an axis'
+// two directions, "Name" the keys of a button, "operations" keys that press a screen button
+// by the operation it is bound to. A malformed entry is reported and skipped.
+void ReadBindings(const std::string& rawSettings, std::map<std::string, std::vector<KeyBinding>>& keys,
+                  std::map<std::string, std::vector<std::string>>& opKeys) {
+    nlohmann::json all;
+    try {
+        all = nlohmann::json::parse(rawSettings);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!all.contains("bindings") || !all["bindings"].is_object()) return;
+    for (auto& [name, list] : all["bindings"].items()) {
+        if (name == "comment") continue;
+        if (name == "operations") {
+            if (!list.is_object()) continue;
+            for (auto& [key, ops] : list.items()) {
+                if (!ops.is_array()) continue;
+                for (auto& op : ops)
+                    if (op.is_string()) opKeys[key].push_back(op.get<std::string>());
+            }
+            continue;
+        }
+        if (!list.is_array()) {
+            sky::log::Warn("settings: bindings.{} should be a list of key names", name);
+            continue;
+        }
+        std::string control = name;
+        float value = 0;
+        if (!control.empty() && (control.back() == '+' || control.back() == '-')) {
+            value = control.back() == '+' ? 1.f : -1.f;
+            control.pop_back();
+        }
+        for (auto& k : list) {
+            if (!k.is_string() || SDL_GetScancodeFromName(k.get<std::string>().c_str()) == SDL_SCANCODE_UNKNOWN) {
+                sky::log::Warn("settings: bindings.{}: {} is not a key name", name, k.dump());
+                continue;
+            }
+            keys[k.get<std::string>()].push_back({control, value});
+        }
+    }
 }
 
 struct Options {
@@ -230,8 +252,9 @@ int Run(int argc, char** argv) {
         con.RunStream(in, true);
     }
 
-    auto keys = DefaultKeys();
-    auto opKeys = DefaultOperationKeys();
+    std::map<std::string, std::vector<KeyBinding>> keys;
+    std::map<std::string, std::vector<std::string>> opKeys;
+    ReadBindings(settings.raw, keys, opKeys);
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     InputState& input = InputState::Of(rt);
     UISystem& ui = UISystem::Of(rt);
