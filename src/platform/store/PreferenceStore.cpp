@@ -110,10 +110,12 @@ bool Exists(const fs::path& p) {
 
 // holdCheckpoint: no checkpoint when the connection closes, so a file we refuse or move aside is
 // left exactly as it was found.
-Db OpenDb(const fs::path& p, int flags, bool holdCheckpoint, std::string* err) {
+// vfs: SQLite's file layer by name; empty for the default one (tests put their own below it).
+Db OpenDb(const fs::path& p, int flags, bool holdCheckpoint, const std::string& vfs,
+          std::string* err) {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(p.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+                             vfs.empty() ? nullptr : vfs.c_str());
     Db db(raw);
     if (rc != SQLITE_OK) {
         *err = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
@@ -270,6 +272,26 @@ bool MoveAside(const fs::path& path, const char* label, fs::path* moved, std::st
     return true;
 }
 
+// SQLite reads a short last page as if padded with zeros, so a file cut inside its last page
+// can pass every check with a value silently changed. Checkpoints write whole pages; a log with
+// frames in it may still hold the missing part, so the file is judged alone only without one.
+std::string PartialPage(const fs::path& p) {
+    struct stat st {}, wal {};
+    if (::stat(WithSuffix(p, "-wal").c_str(), &wal) == 0 && wal.st_size > 0) return {};
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    unsigned char header[100];
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+                      ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) return {};
+    long long pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || st.st_size % pageSize == 0) return {};
+    return fmt::format("truncated: {} bytes is not a whole number of {}-byte pages",
+                       static_cast<long long>(st.st_size), pageSize);
+}
+
 std::string ModifiedAt(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return "an unknown time";
@@ -301,6 +323,12 @@ std::filesystem::path PreferenceStore::DefaultPath() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& path,
                                                        OpenResult* result) {
+    return Open(path, result, {});
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& path,
+                                                       OpenResult* result,
+                                                       const std::string& vfs) {
     auto finish = [&](std::unique_ptr<PreferenceStore> store, log::Level level,
                       const std::string& message) {
         log::Write(level, "store: " + message);
@@ -331,6 +359,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
     store->lockFd_ = fd;
+    store->vfs_ = vfs;
 
     constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     log::Level level = log::Level::Info;
@@ -338,7 +367,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     Db db;
     auto startFresh = [&]() -> bool {
         if (!CreateOwnerOnly(path, &err)) return false;
-        db = OpenDb(path, kCreate, false, &err);
+        db = OpenDb(path, kCreate, false, vfs, &err);
         return db && Configure(db.get(), &err) && InitSchema(db.get(), &err);
     };
 
@@ -355,11 +384,17 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             message += " (a log left without its database was moved to " + orphan.string() + ")";
         }
     } else {
-        db = OpenDb(path, SQLITE_OPEN_READWRITE, true, &err);
+        db = OpenDb(path, SQLITE_OPEN_READWRITE, true, vfs, &err);
         if (!db)
             return refuse("cannot open " + name + " (" + err +
                           "); refused, the file is left untouched");
         Check check = Inspect(db.get());
+        // An empty file beside a backup is a store that lost its data (a file system that kept
+        // the name but not the contents after a crash), not a first run.
+        if (check.verdict == Verdict::Empty && Exists(WithSuffix(path, ".bak")))
+            check = {Verdict::Damaged, "it held no data, but a backup exists"};
+        if (check.verdict == Verdict::Good)
+            if (std::string cut = PartialPage(path); !cut.empty()) check = {Verdict::Damaged, cut};
         switch (check.verdict) {
             case Verdict::Good:
                 if (!Configure(db.get(), &err)) return refuse("cannot set up " + name + ": " + err);
@@ -389,14 +424,14 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
                 fs::path bak = WithSuffix(path, ".bak");
                 std::string bakProblem = "there is none";
                 if (Exists(bak)) {
-                    Db from = OpenDb(bak, SQLITE_OPEN_READWRITE, true, &err);
+                    Db from = OpenDb(bak, SQLITE_OPEN_READWRITE, true, vfs, &err);
                     Check bakCheck = from ? Inspect(from.get()) : Check{Verdict::Unreadable, err};
                     if (bakCheck.verdict == Verdict::Newer)
                         return refuse(message + "; its backup " + bak.string() +
                                       " was written by a newer version of the game; refused");
                     if (bakCheck.verdict == Verdict::Good) {
                         bool restored = CreateOwnerOnly(path, &err) &&
-                                        (db = OpenDb(path, kCreate, false, &err)) != nullptr;
+                                        (db = OpenDb(path, kCreate, false, vfs, &err)) != nullptr;
                         if (restored) {
                             sqlite3_backup* b =
                                 sqlite3_backup_init(db.get(), "main", from.get(), "main");
@@ -493,6 +528,9 @@ bool PreferenceStore::Load(std::string* problem) {
 }
 
 PreferenceStore::~PreferenceStore() {
+    if (failedInSession_ > 0)
+        log::Warn("store: {} writes to {} failed in this session", failedInSession_,
+                  path_.string());
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     if (db_) sqlite3_close_v2(db_);
@@ -624,7 +662,12 @@ bool PreferenceStore::Save() {
         return false;
     }
     ReportSuccess();
+    if (backupOnSave_) Backup();  // a failed backup is logged and keeps the previous one
     return true;
+}
+
+void PreferenceStore::SetBackupOnSave(bool on) {
+    backupOnSave_ = on;
 }
 
 bool PreferenceStore::Backup() {
@@ -637,7 +680,7 @@ bool PreferenceStore::Backup() {
     // The old backup stays until the new one is complete on disk.
     bool ok = CreateOwnerOnly(fresh, &err);
     if (ok) {
-        Db to = OpenDb(fresh, SQLITE_OPEN_READWRITE, false, &err);
+        Db to = OpenDb(fresh, SQLITE_OPEN_READWRITE, false, vfs_, &err);
         ok = to != nullptr;
         if (ok) {
             sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", db_, "main");
@@ -690,7 +733,10 @@ void PreferenceStore::Notify(const Entry& entry) {
 void PreferenceStore::ReportFailure(std::string_view what, std::string_view key, int code,
                                     int systemErrno) {
     ++failedWrites_;
+    ++failedInSession_;
+    // Each kind once per session: a disk that fails every few writes must not flood the log.
     if (!failureKinds_.insert(code).second) return;
+    newKindInStreak_ = true;
     std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     if (systemErrno) reason += std::string(", ") + std::strerror(systemErrno);
     if (key.empty())
@@ -702,9 +748,11 @@ void PreferenceStore::ReportFailure(std::string_view what, std::string_view key,
 
 void PreferenceStore::ReportSuccess() {
     if (failedWrites_ == 0) return;
-    log::Info("store: writes to {} work again ({} failed before)", path_.string(), failedWrites_);
+    if (newKindInStreak_)
+        log::Info("store: writes to {} work again ({} failed before)", path_.string(),
+                  failedWrites_);
     failedWrites_ = 0;
-    failureKinds_.clear();
+    newKindInStreak_ = false;
 }
 
 const std::filesystem::path& PreferenceStore::path() const {

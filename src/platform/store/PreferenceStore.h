@@ -28,6 +28,9 @@ public:
     // Opens (creating directories and the file as needed) the SQLite store at `path`.
     static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& path,
                                                  OpenResult* result = nullptr);
+    // The same through a registered SQLite VFS of that name (tests: power cuts, failing I/O).
+    static std::unique_ptr<PreferenceStore> Open(const std::filesystem::path& path,
+                                                 OpenResult* result, const std::string& vfs);
     // $SKYSHIFT_STORE if set, else $XDG_DATA_HOME/skyshift/prefs.db (default
     // ~/.local/share/skyshift/prefs.db)
     static std::filesystem::path DefaultPath();
@@ -46,6 +49,8 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
     bool Save();  // forces everything to disk (full sync + WAL checkpoint)
+    // The host's choice: Save() also refreshes the last-good backup.
+    void SetBackupOnSave(bool on);
     // Writes `<path>.bak`, the last-good copy that Open restores from when the main file is
     // damaged. Open refreshes it after every open that passed the checks.
     bool Backup();
@@ -98,12 +103,16 @@ private:
 
     Map values_;
     std::filesystem::path path_;
+    std::string vfs_;  // empty: SQLite's default
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     int lockFd_ = -1;
-    std::set<int> failureKinds_;  // error codes already logged since the last good write
-    int failedWrites_ = 0;
+    std::set<int> failureKinds_;  // error codes already logged in this session
+    int failedWrites_ = 0;        // since the last good write
+    int failedInSession_ = 0;
+    bool newKindInStreak_ = false;
+    bool backupOnSave_ = false;
     std::vector<std::pair<int, WriteListener>> listeners_;
     int nextListener_ = 1;
 };
