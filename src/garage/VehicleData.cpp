@@ -9,7 +9,22 @@ namespace skyshift {
 
 SKY_REGISTER_COMPONENT(VehicleData);
 
+namespace {
+// The holder kept for the run.
+struct KeptHolder {
+    Ref<VehicleData> holder;
+};
+}  // namespace
+
 void VehicleData::Awake() {
+    // Every scene with car models carries the same tables; the first holder stays for the run and
+    // a later scene's copy removes itself, so visits to the garage do not pile holders up.
+    KeptHolder& kept = runtime().global<KeptHolder>();
+    if (kept.holder && kept.holder.get() != this) {
+        runtime().Destroy(gameObject());
+        return;
+    }
+    kept.holder = this;
     runtime().DontDestroyOnLoad(gameObject());
 }
 

@@ -36,7 +36,7 @@ public:
         v.field("stickerColors", stickerColors);
         v.field("tyreTextures", tyreTextures);
     }
-    // The holder outlives the scene that made it.
+    // The first holder outlives the scene that made it; a later one removes its own object.
     void Awake() override;
 
     // The scene's holder; stops the caller's operation when there is none.
