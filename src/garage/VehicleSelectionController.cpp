@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "menus/SpinWheel.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Renderers.h"
@@ -21,6 +22,8 @@ SKY_OPERATION(VehicleSelectionController, OnBuyYes);
 SKY_OPERATION(VehicleSelectionController, OnPlay);
 SKY_OPERATION(VehicleSelectionController, OnBack);
 SKY_OPERATION(VehicleSelectionController, GotoSpinWheel);
+// The purchase dialog's cancel control: the screen as it was, the dialog closed.
+SKY_OPERATION(VehicleSelectionController, UpdateUI);
 
 namespace {
 constexpr const char* kScreen = "VehicleSelection";
@@ -158,7 +161,8 @@ void VehicleSelectionController::OnBack() {
 
 void VehicleSelectionController::GotoSpinWheel() {
     CustomAnalytics::logLevelStarted("GotoSpin", kScreen);
-    runtime().LoadScene("SpinWheel");
+    // The wheel's back button returns here.
+    SpinWheel::OpenFrom(runtime());
 }
 
 }  // namespace skyshift
