@@ -276,13 +276,15 @@ bool MoveAside(const fs::path& path, const char* label, fs::path* moved, std::st
 // can pass every check with a value silently changed. Checkpoints write whole pages; a log with
 // frames in it may still hold the missing part, so the file is judged alone only without one.
 std::string PartialPage(const fs::path& p) {
-    struct stat st {}, wal {};
+    struct stat st {};
+    struct stat wal {};
     if (::stat(WithSuffix(p, "-wal").c_str(), &wal) == 0 && wal.st_size > 0) return {};
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     unsigned char header[100];
-    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-                      ::fstat(fd, &st) == 0;
+    const bool read =
+        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        ::fstat(fd, &st) == 0;
     ::close(fd);
     if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) return {};
     long long pageSize = (header[16] << 8) | header[17];
@@ -327,8 +329,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& path,
-                                                       OpenResult* result,
-                                                       const std::string& vfs) {
+                                                       OpenResult* result, const std::string& vfs) {
     auto finish = [&](std::unique_ptr<PreferenceStore> store, log::Level level,
                       const std::string& message) {
         log::Write(level, "store: " + message);
