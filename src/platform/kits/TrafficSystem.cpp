@@ -12,7 +12,9 @@ SKY_REGISTER_COMPONENT(TrafficSystem);
 Object* TrafficSystem::Spawn(TrafficPath* path, float distance) {
     Object* tpl = carTemplate.get();
     if (!tpl) return nullptr;
-    Object& car = runtime().Instantiate(*tpl, &gameObject());
+    // At the scene's root, not below this object: the spawner rides on a camera rig, and the
+    // traffic must stay on the roads when the rig moves or the spawner changes rigs.
+    Object& car = runtime().Instantiate(*tpl);
     car.SetActive(true);
     if (auto* tc = car.GetComponent<TrafficCar>()) {
         tc->path = path;
