@@ -370,7 +370,7 @@ def mission(n, m):
                                        comp("MeshRenderer", mesh=SPHERE, sharedMaterial="EnemyBody")],
                         position=(bx, 40, bz)))
 
-    # Hazards: road blocks beside the lane on the way, mines round the battle crossing.
+    # Hazards: road blocks at the kerb on the way, mines at the kerb near the battle crossing.
     pts = route_points(m)
     sx, sz, heading = m["start"]
     hazards = []
@@ -378,14 +378,14 @@ def mission(n, m):
     for i, (x, z) in enumerate(pts[:5]):
         along_x = z == prev[1]  # this stretch of road runs east-west
         mx, mz = (prev[0] + x) / 2, (prev[1] + z) / 2
-        side = 4.5 if i % 2 == 0 else -4.5
+        side = 6 if i % 2 == 0 else -6  # at the kerb, clear of the lanes
         hazards.append(obj(f"RoadBlock{i + 1}", [
             comp("BoxCollider"), comp("OnHitPlayer", Damage=100, SoundOnHit=["Hit"]),
             comp("MeshRenderer", mesh=BOX, sharedMaterial="Concrete")],
             position=(mx, 0.6, mz + side) if along_x else (mx + side, 0.6, mz),
             scale=(3, 1.2, 1.2) if along_x else (1.2, 1.2, 3)))
         prev = (x, z)
-    for i, (ox, oz) in enumerate([(40, 40), (-40, -40)]):
+    for i, (ox, oz) in enumerate([(45, -5.5), (-5.5, -45)]):
         hazards.append(obj(f"Mine{i + 1}", [
             comp("SphereCollider", radius=0.5),
             comp("OnHitPlayer", Damage=150, SoundOnHit=["Hit"]),

@@ -156,9 +156,14 @@ TEST_P(GamePlayMissionTest, LoadsStartsFliesAndIsWonByItsKillTarget) {
     EXPECT_NEAR(timer.time, full - 1.f, 0.05f);
     EXPECT_FALSE(Get<Text>("/HUDCanvas/Controls/TimerText").text.empty());
 
-    // Take off: the flying form, its cameras and controls take over.
+    // Take off: the flying form, its cameras and controls take over. The traffic spawner moves
+    // to the flight rig; the traffic it made stays on the roads.
+    Object* traffic = rt().FindWithTag("TrafficCar");
+    ASSERT_NE(traffic, nullptr);
+    const Vec3 trafficAt = traffic->transform().position();
     ASSERT_TRUE(Press("PT07GamePlay.ChangeMode"));
     Step();
+    EXPECT_LT(math::Distance(traffic->transform().position(), trafficAt), 1.f);
     EXPECT_TRUE(manager().isFly);
     EXPECT_TRUE(Find("/FlyBike").activeInHierarchy());
     EXPECT_FALSE(car.activeSelf());
