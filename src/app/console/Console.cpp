@@ -135,7 +135,7 @@ bool Console::Run(const Command& c) {
         if (!UISystem::Of(rt).FindButton(a[0], arg))
             return fail("no active, interactable button bound to " + a[0] + (a.size() == 2 ? " " + a[1] : ""));
         const std::string op = a[0];
-        return input([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); });
+        return input([&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
     }
     if (c.name == "pointer" || c.name == "drag") {
         const std::string type = c.name == "drag" ? a[0] : a[1];
@@ -150,14 +150,18 @@ bool Console::Run(const Command& c) {
             ParseNumber(a[2], &dy);
             const Vec2 d(static_cast<float>(dx), static_cast<float>(dy));
             return input([&rt, target, at, d] {
-                if (target) UISystem::Of(rt).SendDrag(*target.get(), at + d, d);
+                rt.PostInput([&rt, target, at, d] {
+                    if (target) UISystem::Of(rt).SendDrag(*target.get(), at + d, d);
+                });
             });
         }
         const bool down = a[0] == "down";
         return input([&rt, target, at, down] {
-            if (!target) return;
-            if (down) UISystem::Of(rt).SendDown(*target.get(), at);
-            else UISystem::Of(rt).SendUp(*target.get(), at);
+            rt.PostInput([&rt, target, at, down] {
+                if (!target) return;
+                if (down) UISystem::Of(rt).SendDown(*target.get(), at);
+                else UISystem::Of(rt).SendUp(*target.get(), at);
+            });
         });
     }
     if (c.name == "touch") {

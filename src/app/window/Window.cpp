@@ -278,12 +278,15 @@ int Run(int argc, char** argv) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseOnFocusLoss && o.screenshot.empty())
-                        ui.Press("PT07GamePlay.Pause");
+                        rt.PostInput([&ui] { ui.Press("PT07GamePlay.Pause"); });
                     break;
                 case SDL_MOUSEMOTION:
                     mouse = Vec2(static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
                     mouseDelta += Vec2(static_cast<float>(e.motion.xrel) * sx, static_cast<float>(e.motion.yrel) * sy);
-                    if (leftDown && !io.WantCaptureMouse) ui.Drag(mouse, Vec2(e.motion.xrel * sx, e.motion.yrel * sy));
+                    if (leftDown && !io.WantCaptureMouse) {
+                        const Vec2 at = mouse, d(e.motion.xrel * sx, e.motion.yrel * sy);
+                        rt.PostInput([&ui, at, d] { ui.Drag(at, d); });
+                    }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
@@ -291,8 +294,8 @@ int Run(int argc, char** argv) {
                     mouse = Vec2(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
                     if (e.button.button == SDL_BUTTON_LEFT && !io.WantCaptureMouse) {
                         leftDown = down;
-                        if (down) ui.PointerDown(mouse);
-                        else ui.PointerUp(mouse);
+                        const Vec2 at = mouse;
+                        rt.PostInput([&ui, at, down] { down ? (void)ui.PointerDown(at) : (void)ui.PointerUp(at); });
                     }
                     if (e.button.button == SDL_BUTTON_RIGHT) rightDown = down;
                     break;
@@ -301,18 +304,26 @@ int Run(int argc, char** argv) {
                 case SDL_FINGERUP:
                 case SDL_FINGERMOTION: {
                     const Vec2 p(e.tfinger.x * static_cast<float>(fw), e.tfinger.y * static_cast<float>(fh));
-                    if (e.type == SDL_FINGERDOWN) ui.PointerDown(p, 1);
-                    else if (e.type == SDL_FINGERUP) ui.PointerUp(p, 1);
-                    else ui.Drag(p, Vec2(e.tfinger.dx * fw, e.tfinger.dy * fh), 1);
+                    const Uint32 kind = e.type;
+                    const Vec2 d(e.tfinger.dx * fw, e.tfinger.dy * fh);
+                    rt.PostInput([&ui, kind, p, d] {
+                        if (kind == SDL_FINGERDOWN) ui.PointerDown(p, 1);
+                        else if (kind == SDL_FINGERUP) ui.PointerUp(p, 1);
+                        else ui.Drag(p, d, 1);
+                    });
                     input.SetTouch(e.type != SDL_FINGERUP, p);
                     break;
                 }
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_F1) showInspector = !showInspector;
-                    if (auto it = opKeys.find(SDL_GetKeyName(e.key.keysym.sym)); it != opKeys.end())
-                        for (auto& op : it->second)
-                            if (ui.Press(op)) break;
+                    if (auto it = opKeys.find(SDL_GetKeyName(e.key.keysym.sym)); it != opKeys.end()) {
+                        const auto ops = it->second;
+                        rt.PostInput([&ui, ops] {
+                            for (auto& op : ops)
+                                if (ui.Press(op)) break;
+                        });
+                    }
                     break;
                 case SDL_CONTROLLERDEVICEADDED:
                     if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))

@@ -734,6 +734,7 @@ void Runtime::Frame(double seconds) {
     for (System* s : systems_) s->BeginFrame();                         // 1
     RunFixedSteps();                                                    // 2
     RunStarts();                                                        // 3
+    RunPostedInput();
     RunPhase(phase::Update, &Component::Update, "Update");
     RunInvokes();                                                       // 4
     RunRoutines(false);
@@ -747,6 +748,15 @@ void Runtime::Frame(double seconds) {
     for (System* s : systems_) s->EndFrame();
     --depth_;
     gCurrent = prev ? prev : this;
+}
+
+void Runtime::PostInput(std::function<void()> action) { postedInput_.push_back(std::move(action)); }
+
+void Runtime::RunPostedInput() {
+    if (postedInput_.empty()) return;
+    auto actions = std::move(postedInput_);
+    postedInput_.clear();
+    for (auto& a : actions) Guard(nullptr, "input", a);
 }
 
 void Runtime::RunFixedSteps() {

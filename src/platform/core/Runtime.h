@@ -158,6 +158,10 @@ public:
     void Frame(double seconds);
     GameClock& clock() { return clock_; }
     void Quit() { quit_ = true; }
+    // UI input from a front-end (a press, a pointer event): delivered in the next frame after
+    // that frame's starts and before its frame steps, as a player's touch would be, so a button
+    // pressed on a scene's first frame reaches a started controller.
+    void PostInput(std::function<void()> action);
     bool quitRequested() const { return quit_; }
 
     // --- scheduling (Component::Invoke and StartRoutine forward here)
@@ -257,6 +261,7 @@ private:
     };
 
     void RunFixedSteps();
+    void RunPostedInput();
     void RunStarts();
     void RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* opName);
     void RunInvokes();
@@ -313,6 +318,7 @@ private:
     std::unique_ptr<AsyncOperation> asyncOp_;
     int depth_ = 0;  // inside Frame()
     int building_ = 0;
+    std::vector<std::function<void()>> postedInput_;
 };
 
 template <class T>
