@@ -349,14 +349,16 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
         if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
             const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
             ImFont* font = ImGui::GetFont();
-            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, std::max(1.f, b.x - a.x), t->text.c_str());
+            // Words wrap inside the element; a single word (a number, a time) never breaks.
+            const float wrap = t->text.find(' ') != std::string::npos ? std::max(1.f, b.x - a.x) : 0.f;
+            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, t->text.c_str());
             const int al = static_cast<int>(t->alignment);
             float x = a.x, y = a.y;
             if (al % 3 == 1) x = (a.x + b.x - ts.x) / 2;
             if (al % 3 == 2) x = b.x - ts.x;
             if (al / 3 == 1) y = (a.y + b.y - ts.y) / 2;
             if (al / 3 == 2) y = b.y - ts.y;
-            dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), t->text.c_str(), nullptr, std::max(1.f, b.x - a.x));
+            dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), t->text.c_str(), nullptr, wrap);
         }
     }
     // Immediate-mode labels (frame-rate display, flight HUD).
