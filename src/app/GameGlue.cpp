@@ -84,10 +84,33 @@ void AttachGame(console::Console& console, GameHost& host) {
 }
 
 std::string DemoScript() {
-    return "# A short look at the game: the first screens, without a window.\n"
-           "wait 3\n"
-           "scene\n"
-           "prefs\n";
+    // Every step prints what it changed: scenes, analytics, store writes, and the inspections.
+    return "# A short look at the game without a window: the menus, then mission 1 won.\n"
+           "until-scene MainMenu 10\n"
+           "wait 1\n"
+           "tap MainMenu.Play\n"
+           "until-scene garage_scene 5\n"
+           "wait 1\n"
+           "inspect VehicleSelectionController.VehicleID\n"
+           "tap VehicleSelectionController.OnPlay\n"
+           "until-scene LevelSelection 5\n"
+           "wait 1\n"
+           "tap LevelController.OnClick 1\n"
+           "until-scene GamePlay 10\n"
+           "wait 11\n"
+           "inspect /HUDCanvas/StoryPanel/Text.Text.text\n"
+           "tap PT07GamePlay.StartLevel\n"
+           "wait 2\n"
+           "inspect /HUDCanvas/Controls/Target/Value.Text.text\n"
+           "kill Enemy\n"
+           "wait 1\n"
+           "kill Enemy\n"
+           "wait 3.5\n"
+           "inspect /HUDCanvas/Controls/Kills/Value.Text.text\n"
+           "inspect /HUDCanvas/LevelCompletePanel/Complete\n"
+           "pref get Coins\n"
+           "pref get LevelLock\n"
+           "quit\n";
 }
 
 }  // namespace skyshift

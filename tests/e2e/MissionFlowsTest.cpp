@@ -82,7 +82,16 @@ TEST(MissionFlows, Mission1WonByKillsPaysOpensMission2AndNextGoesToTheGarage) {
     auto m = run.Inspected("Manager");
     EXPECT_EQ(m["enemyKilled"], 2);
     EXPECT_TRUE(m["levelComplete"].get<bool>());
-    EXPECT_EQ(run.Inspected("pref get Coins"), 60);  // 30 per counted kill
+    // Each kill pays once: 30 for a car killed by the player, 50 through a jet's falling wreck.
+    std::vector<int> coins{0};
+    for (auto& e : run.Events("pref"))
+        if (e["key"] == "Coins") coins.push_back(e["value"].get<int>());
+    ASSERT_EQ(coins.size(), 3u) << run.Dump();
+    for (size_t k = 1; k < coins.size(); ++k) {
+        const int paid = coins[k] - coins[k - 1];
+        EXPECT_TRUE(paid == 30 || paid == 50) << paid;
+    }
+    EXPECT_EQ(run.Inspected("pref get Coins"), coins.back());
     EXPECT_EQ(run.Inspected("pref get LevelLock"), 2);
     EXPECT_EQ(run.Inspected("pref get CurrentLevel"), 2);
     EXPECT_EQ(run.Inspected("/HUDCanvas/Controls/Kills/Value.Text.text"), "2");
