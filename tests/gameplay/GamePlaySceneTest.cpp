@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         std::string err;
         ASSERT_TRUE(RenderCatalog::LoadDefault(rt(), &err)) << err;
-        rt().AddScene("GamePlay", std::string(SKYSHIFT_SOURCE_DIR) + "/assets/scenes/GamePlay.json");
+        rt().AddScene("GamePlay",
+                      std::string(SKYSHIFT_SOURCE_DIR) + "/assets/scenes/GamePlay.json");
         rt().AddSceneText("garage_scene", R"({"objects":[]})");
         rt().AddSceneText("MainMenu", R"({"objects":[]})");
         listener_ = log::AddListener([this](log::Level level, std::string_view line) {
@@ -193,7 +194,9 @@ TEST_P(GamePlayMissionTest, LoadsStartsFliesAndIsWonByItsKillTarget) {
 INSTANTIATE_TEST_SUITE_P(GamePlayScene, GamePlayMissionTest,
                          ::testing::Values(MissionCase{1, 0, false}, MissionCase{2, 4, false},
                                            MissionCase{3, 1, true}, MissionCase{10, 2, false}),
-                         [](const auto& info) { return "Mission" + std::to_string(info.param.mission); });
+                         [](const auto& info) {
+                             return "Mission" + std::to_string(info.param.mission);
+                         });
 
 // The tasks as the scene wires them: following the route to the parking spot brings up the
 // parking bar, which wins mission 3 once full; mission 6 ends in its finish zone.
@@ -213,7 +216,8 @@ TEST_F(GamePlaySceneTest, TheRouteLeadsToTheParkingBarOrTheFinish) {
             Step(6);
         }
         if (mission == 3) {
-            auto& bar = Get<ParkingBar>("/Missions/Mission3/Route/Parking/ParkingCanvas/ParkingBar");
+            auto& bar =
+                Get<ParkingBar>("/Missions/Mission3/Route/Parking/ParkingCanvas/ParkingBar");
             EXPECT_TRUE(bar.gameObject().activeInHierarchy());
             Advance(3.5);
             EXPECT_TRUE(bar.once);
