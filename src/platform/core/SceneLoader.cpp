@@ -288,7 +288,8 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
         errors_.push_back(parentPath + ": expected an object, found " + TypeNameOf(j));
         return nullptr;
     }
-    std::string name = j.value("name", std::string());
+    // value() throws on a field of another type; the type error is reported below instead.
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
     if (j.contains("name") && !j["name"].is_string()) errors_.push_back(parentPath + ": \"name\" must be text");
     const std::string where = parentPath + "/" + (name.empty() ? "?" : name);
     static const std::set<std::string> known{"name", "tag", "active", "position", "rotation", "scale",
@@ -380,6 +381,10 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
                     errors_.push_back(where + ".set: each entry needs a \"type\"");
                     continue;
                 }
+                if (sj.contains("path") && !sj["path"].is_string()) {
+                    errors_.push_back(where + ".set: \"path\" must be text");
+                    continue;
+                }
                 const std::string sub = sj.value("path", std::string());
                 Object* target = sub.empty() ? o : o->FindPath(sub);
                 if (!target) {
@@ -404,7 +409,8 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
             for (auto& cj : j["children"]) BuildObject(cj, scene, o, where);
     }
     if (j.contains("persistent") && !j["persistent"].is_boolean()) errors_.push_back(where + ".persistent: expected a boolean");
-    if (j.value("persistent", false) && !parent && !scene.hidden()) persistentRoots_.push_back(o);
+    const bool persistent = j.contains("persistent") && j["persistent"].is_boolean() && j["persistent"].get<bool>();
+    if (persistent && !parent && !scene.hidden()) persistentRoots_.push_back(o);
     return o;
 }
 
