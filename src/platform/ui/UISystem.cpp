@@ -161,8 +161,15 @@ Button* UISystem::FindButton(std::string_view op, int arg) const {
     Button* found = nullptr;
     rt_->ForEachObject([&](Object& o) {
         if (found || o.destroyed() || !o.activeInHierarchy()) return;
-        for (auto* b : o.GetComponents<Button>())
-            if (!found && b->IsUsable() && b->IsBoundTo(op, arg)) found = b;
+        for (auto* b : o.GetComponents<Button>()) {
+            if (found || !b->IsUsable() || !b->IsBoundTo(op, arg)) continue;
+            // A button shrunk to nothing (hidden controls) cannot be pressed by a player.
+            if (auto* r = o.GetComponent<RectTransform>()) {
+                const Rect rect = r->canvasRect();
+                if (rect.width <= 0 || rect.height <= 0) continue;
+            }
+            found = b;
+        }
     });
     return found;
 }

@@ -1,0 +1,50 @@
+// The game's own rules for a mission scene, checked when it loads (beside the host's field and
+// reference checks): one mission group and one start pose per mission, and one road car per car
+// of the garage, so that no stored mission or vehicle can point past the scene's tables.
+#include <string>
+#include <vector>
+
+#include "garage/VehicleSelection.h"
+#include "gameplay/PT07GamePlay.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneLoader.h"
+#include "progress/Keys.h"
+
+namespace skyshift {
+
+using namespace sky;
+
+namespace {
+// Only the build's mission scene: small scenes that tests build around the controller hold a
+// mission or two.
+void CheckMissionScene(Scene& scene, std::vector<std::string>& problems) {
+    if (scene.name() != "GamePlay") return;
+    scene.ForEach([&](Object& o) {
+        for (auto* game : o.GetComponents<PT07GamePlay>()) {
+            const std::string where = o.path() + ":PT07GamePlay";
+            if (static_cast<int>(game->levelHurdles.size()) != keys::MissionCount)
+                problems.push_back(where + ".levelHurdles: " + std::to_string(game->levelHurdles.size()) +
+                                   " mission groups, one per mission (" + std::to_string(keys::MissionCount) + ") expected");
+            if (static_cast<int>(game->_bus.size()) != VehicleSelection::kCarCount)
+                problems.push_back(where + "._bus: " + std::to_string(game->_bus.size()) + " cars, the garage's " +
+                                   std::to_string(VehicleSelection::kCarCount) + " expected");
+        }
+    });
+    bool hasController = false;
+    scene.ForEach([&](Object& o) { hasController = hasController || o.GetComponent<PT07GamePlay>(); });
+    if (!hasController) return;
+    Object* poses = scene.FindByName("BikePos", false);
+    if (!poses)
+        problems.push_back("no \"BikePos\" object with the missions' start poses");
+    else if (poses->childCount() != keys::MissionCount)
+        problems.push_back(poses->path() + ": " + std::to_string(poses->childCount()) + " start poses, one per mission (" +
+                           std::to_string(keys::MissionCount) + ") expected");
+}
+
+const bool registered = [] {
+    SceneLoader::AddCheck(CheckMissionScene);
+    return true;
+}();
+}  // namespace
+
+}  // namespace skyshift
