@@ -1,5 +1,5 @@
 // Missions played through the console against the real scenes, each from a fresh store: the way
-// in, the won and lost outcomes, the tasks, and pause.
+// in, the won and lost outcomes, the parking and finish tasks, and pause.
 #include <gtest/gtest.h>
 
 #include "e2e/Flows.h"
@@ -216,6 +216,78 @@ TEST(MissionFlows, PauseFreezesTheCarTheCountdownAndTheOutcomesAndResumeBringsTh
     EXPECT_LT(timer[2].get<double>(), timer[1].get<double>());
     EXPECT_FALSE(run.Inspected("/HUDCanvas/GameOverPanel")["activeSelf"].get<bool>());
     EXPECT_EQ(CountAnalytics(run, "GamePlay_Fail"), 0);
+}
+
+// Mission 4 driven along its route as a player would: north past the fight, right at the
+// crossing, right again into the park. The waits are tuned to this city; when the city or the
+// car's tuning changes, re-time them (the checkpoint count below tells how far the car got).
+TEST(MissionFlows, Mission4IsWonByDrivingItsRouteToTheParkingSpot) {
+    e2e::Run run;
+    ASSERT_EQ(run.Play(IntoMission(4) + "axis Vertical 1\n"
+                                        "wait 11.4\n"
+                                        "axis Horizontal 1\n"
+                                        "wait 1.2\n"
+                                        "axis Horizontal 0\n"
+                                        "wait 2.4\n"
+                                        "axis Horizontal 1\n"
+                                        "wait 0.6\n"
+                                        "axis Horizontal 0\n"
+                                        "wait 2.2\n"
+                                        "inspect CheckpointController.CheckpointId\n"
+                                        "wait 4\n"
+                                        "inspect ParkingBar\n"
+                                        "inspect Manager\n"
+                                        "inspect /Vehicles/Car1.Rigidbody.isKinematic\n"
+                                        "inspect /RoadCameraRig\n"
+                                        "inspect /Vehicles/Car1/RotateCam\n"
+                                        "inspect /HUDCanvas/LevelCompletePanel\n"
+                                        "wait 8\n"
+                                        "inspect /HUDCanvas/LevelCompletePanel\n"
+                                        "pref get LevelLock\n"),
+              0)
+        << run.Dump();
+    EXPECT_EQ(run.Inspected("CheckpointController.CheckpointId"), 5) << "the car left the route";
+    auto bar = run.Inspected("ParkingBar");
+    EXPECT_EQ(bar["fill"], 1.0);
+    EXPECT_TRUE(bar["once"].get<bool>());
+    EXPECT_TRUE(run.Inspected("Manager")["levelComplete"].get<bool>());
+    EXPECT_EQ(run.Inspected("/Vehicles/Car1.Rigidbody.isKinematic"), true);
+    EXPECT_FALSE(run.Inspected("/RoadCameraRig")["activeSelf"].get<bool>());
+    EXPECT_TRUE(run.Inspected("/Vehicles/Car1/RotateCam")["activeSelf"].get<bool>());
+    // The won panel waits for the 6 seconds of the finish camera, then pops in.
+    std::vector<nlohmann::json> panel;
+    for (auto& e : run.Events("inspect"))
+        if (e["path"] == "/HUDCanvas/LevelCompletePanel") panel.push_back(e["value"]);
+    ASSERT_EQ(panel.size(), 2u);
+    EXPECT_FALSE(panel[0]["activeSelf"].get<bool>());
+    EXPECT_TRUE(panel[1]["activeSelf"].get<bool>());
+    EXPECT_TRUE(HasAnalytics(run, "GamePlay_Success", "4"));
+    EXPECT_EQ(run.Inspected("pref get LevelLock"), 5);
+}
+
+TEST(MissionFlows, Mission6IsWonAtItsFinishZoneAfterTheFinishCamera) {
+    e2e::Run run;
+    ASSERT_EQ(run.Play(IntoMission(6) + "goto Finish\n"
+                                        "wait 1\n"
+                                        "inspect Manager\n"
+                                        "inspect /Vehicles/Car1/RotateCam\n"
+                                        "inspect /HUDCanvas/Controls\n"
+                                        "wait 4.5\n"
+                                        "pref get LevelLock\n"
+                                        "wait 3.5\n"
+                                        "inspect /HUDCanvas/LevelCompletePanel\n"
+                                        "prefs\n"),
+              0)
+        << run.Dump();
+    EXPECT_TRUE(run.Logged("completed"));
+    EXPECT_TRUE(run.Inspected("Manager")["levelComplete"].get<bool>());
+    EXPECT_TRUE(run.Inspected("/Vehicles/Car1/RotateCam")["activeSelf"].get<bool>());
+    EXPECT_EQ(run.Inspected("/HUDCanvas/Controls")["localScale"],
+              nlohmann::json::array({0.0, 0.0, 0.0}));
+    EXPECT_EQ(run.Inspected("pref get LevelLock"), 6);  // not yet: the finish camera runs 6 s
+    EXPECT_TRUE(run.Inspected("/HUDCanvas/LevelCompletePanel")["activeSelf"].get<bool>());
+    EXPECT_EQ(run.Inspected("prefs")["LevelLock"], 7);
+    EXPECT_TRUE(HasAnalytics(run, "GamePlay_Success", "6"));
 }
 
 }  // namespace
