@@ -17,7 +17,7 @@ public:
 
     void Awake() override {
         sky::log::Info("[Singleton] Awake Called of: {}", gameObject().name());
-        Slot& slot = runtime().global<Slot>();
+        Slot& slot = runtime().template global<Slot>();
         T* self = static_cast<T*>(this);
         if (!slot.instance) {
             sky::log::Info("[Singleton] _instance == null: {}", gameObject().name());

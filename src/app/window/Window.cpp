@@ -351,7 +351,8 @@ int Run(int argc, char** argv) {
                     else buttons[b.control] = true;
                 }
             }
-        for (auto& [id, pad] : pads) {
+        for (auto& entry : pads) {
+            SDL_GameController* pad = entry.second;
             auto ax = [&](SDL_GameControllerAxis a) {
                 const float v = SDL_GameControllerGetAxis(pad, a) / 32767.f;
                 return std::abs(v) < 0.15f ? 0.f : v;
