@@ -1,9 +1,12 @@
 #include "app/GameGlue.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "app/GameHost.h"
 #include "app/console/Console.h"
+#include "app/console/Inspect.h"
 #include "platform/kits/Health.h"
 #include "platform/physics/Rigidbody.h"
 #include "progress/Manager.h"
@@ -20,6 +23,18 @@ namespace {
 // The player's current vehicle form: the active object tagged "Player".
 Object* Player(Runtime& rt) { return rt.FindWithTag("Player"); }
 
+// FNV-1a, 64 bits: a short fingerprint of a canonical JSON text.
+std::string Fingerprint(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
 std::vector<Object*> Nearest(Runtime& rt, const std::string& tag, const Vec3& from) {
     auto all = rt.FindObjectsWithTag(tag);
     std::stable_sort(all.begin(), all.end(), [&](Object* a, Object* b) {
@@ -29,9 +44,48 @@ std::vector<Object*> Nearest(Runtime& rt, const std::string& tag, const Vec3& fr
 }
 }  // namespace
 
+nlohmann::json StateDigest(console::Console& console, GameHost& host) {
+    using nlohmann::json;
+    Runtime& rt = host.rt();
+    json store = json::object();
+    for (auto& e : host.store().All()) {
+        if (e.type == PreferenceStore::Type::Int) store[e.key] = e.i;
+        else if (e.type == PreferenceStore::Type::Float) store[e.key] = e.f;
+        else store[e.key] = e.s;
+    }
+    json manager;
+    std::string err;
+    console::Inspect(rt, console.roots(), "Manager", &manager, &err);
+    // Every object of the scene and of the ones kept across loads, with its transform and its
+    // components' fields, as one fingerprint each: two runs that differ show where.
+    json objects = json::object();
+    std::string all;
+    rt.ForEachObject([&](Object& o) {
+        json j = console::ObjectToJson(o);
+        const Quat q = o.transform().rotation();
+        j["rotation"] = json::array({q.w, q.x, q.y, q.z});
+        const std::string text = j.dump();
+        std::string key = o.path();
+        for (int n = 2; objects.contains(key); ++n) key = o.path() + "#" + std::to_string(n);
+        objects[key] = Fingerprint(text);
+        all += key;
+        all += text;
+    });
+    const std::string parts = store.dump() + manager.dump() + all;
+    return {{"digest", Fingerprint(parts)},
+            {"scene", rt.activeScene().name()},
+            {"frame", console.frame()},
+            {"store", store},
+            {"Manager", manager},
+            {"objectCount", objects.size()},
+            {"objectsDigest", Fingerprint(all)},
+            {"objects", objects}};
+}
+
 void AttachGame(console::Console& console, GameHost& host) {
     for (auto& [name, visit] : GameStateRoots()) console.roots()[name] = visit;
     Runtime& rt = host.rt();
+    console.state = [&console, &host] { return StateDigest(console, host); };
     console.kill = [&rt](const std::string& tag, int n, std::string* error) {
         Object* player = Player(rt);
         const Vec3 from = player ? player->transform().position() : Vec3(0);

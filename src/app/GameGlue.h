@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Fields.h"
 
 namespace skyshift {
@@ -18,5 +20,8 @@ void AttachGame(console::Console& console, GameHost& host);
 // Game state that is not a component but has a fields list ("Manager"), by name.
 std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots();
 std::string DemoScript();
+// The `state` digest: the store, Manager, and a fingerprint of every object (transform and
+// components' fields), with one fingerprint of it all.
+nlohmann::json StateDigest(console::Console& console, GameHost& host);
 
 }  // namespace skyshift

@@ -1,6 +1,7 @@
 // skyshift: `skyshift sim [options]` runs the game headless (docs/console.md); `skyshift`
 // alone opens the window where the window front-end is built.
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <iostream>
@@ -9,7 +10,9 @@
 #include "app/GameHost.h"
 #include "app/GameGlue.h"
 #include "app/console/Console.h"
+#include "app/console/Recorder.h"
 #include "app/console/Script.h"
+#include "bot/Bot.h"
 #ifdef SKYSHIFT_WINDOW
 #include "app/window/Window.h"
 #endif
@@ -20,13 +23,64 @@ int Usage(const char* why) {
     if (why) std::cerr << "skyshift: " << why << "\n";
     std::cerr << "usage: skyshift sim [--script FILE] [--events FILE] [--store PATH] [--seed N] [--fps N]\n"
                  "                    [--clock YYYY-MM-DDTHH:MM:SS] [--garage browse|custom] [--scene NAME]\n"
-                 "                    [--autoplay] [--max-seconds S] [--demo]\n";
+                 "                    [--autoplay] [--max-seconds S] [--record FILE] [--demo]\n";
     return 2;
+}
+
+// The current local time to the second: a recorded run starts from a clock its replay can name.
+std::string LocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+// A recording's `run` line sets up the run it replays (seed, clock, garage, frame rate) where the
+// command line leaves them open. False with a reason when the line is not sound.
+bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool seedGiven, double* fps, bool fpsGiven,
+                  std::string* error) {
+    std::ifstream in(file);
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n) {
+        std::string err;
+        auto c = skyshift::console::ParseLine(text, n, &err);
+        if (!c) {
+            if (err.empty()) continue;  // comments and blank lines before it
+            return true;                // the console reports the bad line itself
+        }
+        if (c->name != "run") return true;
+        for (const auto& kv : c->args) {
+            const auto eq = kv.find('=');
+            const std::string key = kv.substr(0, eq), v = kv.substr(eq + 1);
+            long long num = 0;
+            if (key == "seed" && !seedGiven) {
+                if (!skyshift::console::ParseInt(v, &num) || num < 0) return *error = "run: bad seed " + v, false;
+                host->seed = static_cast<std::uint64_t>(num);
+            } else if (key == "clock" && !host->clock) {
+                int y, mo, d, h, mi, sec;
+                if (!skyshift::console::ParseDateTime(v, &y, &mo, &d, &h, &mi, &sec))
+                    return *error = "run: bad clock " + v, false;
+                host->clock = v;
+            } else if (key == "garage" && host->garage.empty()) {
+                if (v != "browse" && v != "custom") return *error = "run: bad garage " + v, false;
+                host->garage = v;
+            } else if (key == "fps" && !fpsGiven) {
+                double f = 0;
+                if (!skyshift::console::ParseNumber(v, &f) || f < 1 || f > 1000) return *error = "run: bad fps " + v, false;
+                *fps = f;
+            }
+        }
+        return true;
+    }
+    return true;
 }
 
 int Sim(int argc, char** argv) {
     skyshift::HostOptions host;
-    std::string script, events;
+    std::string script, events, record;
+    bool fpsGiven = false, seedGiven = false;
     double fps = 60, maxSeconds = -1;
     bool demo = false, autoplay = false;
     for (int i = 0; i < argc; ++i) {
@@ -48,9 +102,11 @@ int Sim(int argc, char** argv) {
             long long n = 0;
             if (!value(&v) || !skyshift::console::ParseInt(v, &n) || n < 0) return Usage("--seed needs a number");
             host.seed = static_cast<std::uint64_t>(n);
+            seedGiven = true;
         } else if (a == "--fps") {
             if (!value(&v) || !skyshift::console::ParseNumber(v, &fps) || fps < 1 || fps > 1000)
                 return Usage("--fps needs a number from 1 to 1000");
+            fpsGiven = true;
         } else if (a == "--clock") {
             if (!value(&v)) return Usage("--clock needs YYYY-MM-DDTHH:MM:SS");
             int y, mo, d, h, mi, s;
@@ -64,6 +120,8 @@ int Sim(int argc, char** argv) {
         } else if (a == "--max-seconds") {
             if (!value(&v) || !skyshift::console::ParseNumber(v, &maxSeconds) || maxSeconds < 0)
                 return Usage("--max-seconds needs a number");
+        } else if (a == "--record") {
+            if (!value(&record)) return Usage("--record needs a file");
         } else if (a == "--autoplay") {
             autoplay = true;
         } else if (a == "--demo") {
@@ -75,6 +133,12 @@ int Sim(int argc, char** argv) {
             return Usage(("unknown option " + a).c_str());
         }
     }
+    if (autoplay && (demo || !script.empty())) return Usage("--autoplay plays by itself: no --script or --demo with it");
+    if (!script.empty()) {
+        std::string err;
+        if (!ApplyRunLine(script, &host, seedGiven, &fps, fpsGiven, &err)) return Usage(err.c_str());
+    }
+    if (!record.empty() && !host.clock) host.clock = LocalNow();
     std::ofstream eventFile;
     if (!events.empty()) {
         eventFile.open(events);
@@ -93,11 +157,30 @@ int Sim(int argc, char** argv) {
     }
     skyshift::console::Console console(game, out, fps);
     skyshift::AttachGame(console, game);
-    (void)autoplay;
-    (void)maxSeconds;
+    if (maxSeconds >= 0) console.SetTimeLimit(maxSeconds);
+    skyshift::console::Recorder recorder;
+    if (!record.empty()) {
+        if (!recorder.Open(record, &err)) {
+            std::cerr << "skyshift: " << err << "\n";
+            return 2;
+        }
+        recorder.Attach(console, game.store().All().empty());
+    }
+    // The recording ends with the state digest, and so does the run it records.
+    auto finish = [&](int status) {
+        if (!record.empty()) {
+            recorder.Finish();
+            console.Run(skyshift::console::Command{"state", {}, 0});
+        }
+        return status;
+    };
+    if (autoplay) {
+        skyshift::bot::Bot bot(console, game);
+        return finish(bot.Play());
+    }
     if (demo) {
         std::istringstream in(skyshift::DemoScript());
-        return console.RunStream(in, true);
+        return finish(console.RunStream(in, true));
     }
     if (!script.empty()) {
         std::ifstream in(script);
@@ -105,9 +188,9 @@ int Sim(int argc, char** argv) {
             std::cerr << "skyshift: cannot read " << script << "\n";
             return 2;
         }
-        return console.RunStream(in, true);
+        return finish(console.RunStream(in, true));
     }
-    return console.RunStream(std::cin, false);
+    return finish(console.RunStream(std::cin, false));
 }
 
 }  // namespace

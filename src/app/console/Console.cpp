@@ -85,6 +85,12 @@ void Console::Frame() {
         quit_ = true;
         Emit("quit");
     }
+    if (limit_ >= 0 && !quit_ && simSeconds() >= limit_ - 1e-9) {
+        limitReached_ = true;
+        quit_ = true;
+        quitEmitted_ = true;
+        Emit("quit", {{"reason", "max-seconds"}, {"seconds", limit_}});
+    }
 }
 
 bool Console::RunFrames(long long n) {
@@ -100,7 +106,7 @@ bool Console::Run(const Command& c) {
         return false;
     };
     auto input = [&](std::function<void()> f) {
-        if (onInput) onInput(c, frame() + 1);
+        if (onInput) onInput(c, frame() + 1, true);
         beforeFrame_.push_back(std::move(f));
         Frame();
         return true;
@@ -123,6 +129,7 @@ bool Console::Run(const Command& c) {
             if (rt.activeScene().name() == a[0]) return true;
             if (k < frames) Frame();
         }
+        if (limitReached_) return true;  // the run's own bound ended it, not the scene
         const std::string within = a.size() > 1 ? a[1] : std::string("30");
         return fail("scene \"" + a[0] + "\" not active within " + within + " s");
     }
@@ -230,7 +237,9 @@ bool Console::Run(const Command& c) {
         } else {
             ok = s.SetString(a[1], a[3]);
         }
-        return ok ? true : fail("the store refused the write of " + a[1]);
+        if (!ok) return fail("the store refused the write of " + a[1]);
+        if (onInput) onInput(c, frame() + 1, false);
+        return true;
     }
     if (c.name == "prefs") {
         json all = json::object();
@@ -248,6 +257,7 @@ bool Console::Run(const Command& c) {
     if (c.name == "set") {
         std::string err;
         if (!console::SetValue(rt, roots_, a[0], a[1], &err)) return fail(a[0] + ": " + err);
+        if (onInput) onInput(c, frame() + 1, false);
         return true;
     }
     if (c.name == "load") {
@@ -267,6 +277,7 @@ bool Console::Run(const Command& c) {
         }
         return true;
     }
+    if (c.name == "run") return CheckRun(c);
     if (c.name == "state") {
         if (!state) return fail("no state digest in this build");
         Emit("inspect", {{"path", "state"}, {"value", state()}});
@@ -288,10 +299,46 @@ bool Console::Run(const Command& c) {
             err = "not available in this build";
         }
         if (!ok) return fail(err);
+        if (onInput) onInput(c, frame() + 1, true);
         Frame();  // the damage and its consequences show in the next frame
         return true;
     }
     return fail("not implemented");
+}
+
+std::map<std::string, std::string> Console::RunSettings() const {
+    return {{"version", SKYSHIFT_VERSION},
+            {"seed", std::to_string(host_.options().seed)},
+            {"clock", host_.options().clock.value_or("")},
+            {"garage", host_.garageVariant()},
+            {"fps", std::to_string(std::lround(1.0 / dt_))}};
+}
+
+bool Console::CheckRun(const Command& c) {
+    // A recording's first line: the run must be set up as the recorded one was, or the replay
+    // would differ from its first frame.
+    const auto have = RunSettings();
+    bool ok = true;
+    for (const auto& kv : c.args) {
+        const auto eq = kv.find('=');
+        const std::string key = kv.substr(0, eq), want = kv.substr(eq + 1);
+        if (key == "store") {
+            if (want == "fresh" && !host_.store().All().empty()) {
+                Error("run: the recording started from a fresh store; this run's store already holds " +
+                          std::to_string(host_.store().All().size()) + " keys",
+                      c.line);
+                ok = false;
+            }
+            continue;
+        }
+        const auto it = have.find(key);
+        if (it == have.end() || it->second == want) continue;
+        Error("run: recorded with " + key + " " + (want.empty() ? "(none)" : want) + ", this run has " +
+                  (it->second.empty() ? "(none)" : it->second) + "; the replay will differ",
+              c.line);
+        ok = false;
+    }
+    return ok;
 }
 
 int Console::RunStream(std::istream& in, bool validateFirst) {
@@ -317,7 +364,7 @@ int Console::RunStream(std::istream& in, bool validateFirst) {
             auto c = ParseLine(t, ln, &err);
             if (c && !Run(*c)) status = 1;
         }
-        return status;
+        return limitReached_ ? 3 : status;
     }
     std::string text;
     int n = 0;
@@ -334,7 +381,7 @@ int Console::RunStream(std::istream& in, bool validateFirst) {
         }
         if (!Run(*c) && status == 0) status = 1;
     }
-    return status;
+    return limitReached_ ? 3 : status;
 }
 
 }  // namespace skyshift::console

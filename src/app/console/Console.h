@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,6 +33,10 @@ public:
     void Emit(const std::string& type, nlohmann::json fields = nlohmann::json::object());
     void Error(const std::string& text, int line = 0);
     bool quit() const { return quit_; }
+    // A bound on simulated time: once reached, the run stops (a `quit` event with the reason) and
+    // RunStream returns 3. Negative: no bound.
+    void SetTimeLimit(double seconds) { limit_ = seconds; }
+    bool limitReached() const { return limitReached_; }
     double simSeconds() const;
     StateRoots& roots() { return roots_; }
     // Game hooks for kill / hurt / goto (set by the game's front-end glue).
@@ -39,18 +44,25 @@ public:
     std::function<bool(int amount, std::string* error)> hurt;
     std::function<bool(const std::string& tag, std::string* error)> goTo;
     std::function<nlohmann::json()> state;
-    // Input recorder (replays): sees every input command with its frame.
-    std::function<void(const Command&, std::uint64_t frame)> onInput;
+    // Input recorder (replays): sees every command that changes the run, with the frame it takes
+    // effect in. `ranFrame` is false for the commands that act between frames (`set`, `pref set`),
+    // which take effect before that frame.
+    std::function<void(const Command&, std::uint64_t frame, bool ranFrame)> onInput;
     std::uint64_t frame() const;
+    // What a recording's `run` line holds: version, seed, clock, garage, fps.
+    std::map<std::string, std::string> RunSettings() const;
 
 private:
     bool RunFrames(long long n);
+    bool CheckRun(const Command& c);
     bool Inspecting(const std::string& path, const nlohmann::json& value);
     GameHost& host_;
     std::ostream& out_;
     double dt_;
     bool quit_ = false;
     bool quitEmitted_ = false;
+    double limit_ = -1;
+    bool limitReached_ = false;
     StateRoots roots_;
     int logListener_ = 0;
     int prefListener_ = 0;

@@ -34,6 +34,7 @@ const std::vector<std::pair<std::string, std::string>>& CommandList() {
         {"hurt", "AMOUNT"},
         {"goto", "TAG"},
         {"state", ""},
+        {"run", "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [store=fresh|kept]"},
     };
     return list;
 }
@@ -143,6 +144,15 @@ std::optional<Command> ParseLine(const std::string& raw, int line, std::string* 
         while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
         c.args.resize(1);
         c.args.push_back(value);
+    }
+    if (c.name == "run") {
+        for (const auto& kv : c.args) {
+            const auto eq = kv.find('=');
+            const std::string key = eq == std::string::npos ? kv : kv.substr(0, eq);
+            if (eq == std::string::npos ||
+                (key != "version" && key != "seed" && key != "clock" && key != "garage" && key != "fps" && key != "store"))
+                return fail(usage);
+        }
     }
     if (c.name == "kill" && !(n == 1 || (n == 2 && ParseInt(c.args[1], &i) && i >= 1))) return fail(usage);
     if (c.name == "hurt" && !(n == 1 && ParseInt(c.args[0], &i) && i >= 0 && i <= INT32_MAX)) return fail(usage);
