@@ -54,7 +54,8 @@ struct PowerCutVfs::Node {
 };
 
 // The handle SQLite holds: ours first, the unix layer's right behind it.
-struct alignas(16) PowerCutVfs::File {
+// SQLite gives the file object 8-byte alignment: nothing here may ask for more.
+struct PowerCutVfs::File {
     sqlite3_file base;
     PowerCutVfs* owner;
     std::shared_ptr<Node> node;  // null: passed straight through (temporary files)
