@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "combat/DamageManager.h"
+#include "gameplay/PT07GamePlay.h"
 #include "garage/VehicleSelection.h"
 #include "garage/VehicleSelectionController.h"
-#include "gameplay/PT07GamePlay.h"
 #include "menus/LevelController.h"
-#include "platform/kits/Launcher.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UISystem.h"
 #include "progress/Keys.h"
@@ -29,11 +27,14 @@ console::Command Cmd(std::string name, std::vector<std::string> args = {}) {
     return c;
 }
 
-bool Shown(const Ref<Object>& o) { return o && o->activeInHierarchy(); }
+bool Shown(const Ref<Object>& o) {
+    return o && o->activeInHierarchy();
+}
 
 // A number as the screen shows it ("1200"); -1 when the text is not one.
 int Number(const std::string& s) {
-    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (s.empty() || s.size() > 9 ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     return std::atoi(s.c_str());
 }
@@ -48,16 +49,24 @@ Bot::Bot(console::Console& console, GameHost& host, BotOptions options)
     host_.rt().AddSystem(this);
 }
 
-Bot::~Bot() { host_.rt().RemoveSystem(this); }
+Bot::~Bot() {
+    host_.rt().RemoveSystem(this);
+}
 
 void Bot::SceneChanged() {
     ++sceneSerial_;
 }
 
-double Bot::sinceScene() const { return console_.simSeconds() - sceneStart_; }
+double Bot::sinceScene() const {
+    return console_.simSeconds() - sceneStart_;
+}
 
-void Bot::Do(const console::Command& c) { console_.Run(c); }
-void Bot::Frame() { Do(Cmd("frames", {"1"})); }
+void Bot::Do(const console::Command& c) {
+    console_.Run(c);
+}
+void Bot::Frame() {
+    Do(Cmd("frames", {"1"}));
+}
 void Bot::Wait(double seconds) {
     const long long n = std::max(1LL, std::llround(seconds * 60.0));
     Do(Cmd("frames", {std::to_string(n)}));
@@ -101,7 +110,8 @@ void Bot::Tick() {
     }
     const std::string& scene = rt.activeScene().name();
     if (scene == "MainMenu") return Menu();
-    if (scene == "garage_scene") return rt.FindObjectOfType<VehicleSelection>() ? CustomGarage() : Garage();
+    if (scene == "garage_scene")
+        return rt.FindObjectOfType<VehicleSelection>() ? CustomGarage() : Garage();
     if (scene == "LevelSelection") return LevelSelection();
     if (scene == "GamePlay") return Mission();
     if (scene == "SpinWheel" && sinceScene() > 0.5 && Tap("SpinWheel.Back")) return;
@@ -146,8 +156,10 @@ void Bot::Garage() {
         return Frame();
     }
     if (step_ == 1) {
-        if (Tap("VehicleSelectionController.OnBuyYes")) step_ = 2;
-        else Frame();
+        if (Tap("VehicleSelectionController.OnBuyYes"))
+            step_ = 2;
+        else
+            Frame();
         return;
     }
     if (step_ == 2) {
@@ -219,26 +231,12 @@ void Bot::Mission() {
         case 2: {
             if (Shown(gp->levelCompletePanel)) return EndMission("won");
             if (Shown(gp->timeOverPanel)) return EndMission("time over");
-            if (Shown(gp->gameOverPanel)) return EndMission(gp->playerDamageManager ? "failed" : "destroyed");
+            if (Shown(gp->gameOverPanel))
+                return EndMission(gp->playerDamageManager ? "failed" : "destroyed");
             if (m.levelComplete || m.gameOver) {
                 // Decided; the panel is on its way.
                 if (auto c = pilot_.Release()) return Do(*c);
                 return Frame();
-            }
-            if (std::getenv("BOT_TRACE") && console_.frame() % 30 == 0) {
-                Object* me = host_.rt().FindWithTag("Player");
-                Vec3 p = me ? me->transform().position() : Vec3(0);
-                Vec3 f = me ? me->transform().forward() : Vec3(0);
-                Object* ms = host_.rt().activeScene().FindPath("/FlyBike/Missiles");
-                Object* gs = host_.rt().activeScene().FindPath("/FlyBike/Guns");
-                auto* ml = ms ? ms->GetComponent<Launcher>() : nullptr;
-                auto* gl = gs ? gs->GetComponent<Launcher>() : nullptr;
-                std::fprintf(stderr, "t=%.1f %s pos=(%.0f,%.0f,%.0f) fwd=(%.2f,%.2f,%.2f) enemies=%zu kills=%d %s shots m=%d g=%d homing=%d lock=%s hp=%d\n",
-                             console_.simSeconds(), pilot_.mode().c_str(), p.x, p.y, p.z, f.x, f.y, f.z,
-                             host_.rt().FindObjectsWithTag("Enemy").size(), m.enemyKilled, pilot_.debug().c_str(),
-                             ml ? ml->shots : -1, gl ? gl->shots : -1, ml ? ml->homing : -1,
-                             ml && ml->target ? ml->target->name().c_str() : "-",
-                             gp->playerDamageManager ? gp->playerDamageManager->HP : -1);
             }
             if (auto c = pilot_.Step(host_.rt(), 1.f / 60.f)) return Do(*c);
             return Frame();
@@ -257,7 +255,8 @@ void Bot::Mission() {
         return;
     }
     if (attempt_ >= options_.attempts) {
-        console_.Emit("bot", {{"mission", mission_}, {"outcome", "gave up"}, {"attempts", attempt_}});
+        console_.Emit("bot",
+                      {{"mission", mission_}, {"outcome", "gave up"}, {"attempts", attempt_}});
         gaveUp_ = true;
         return;
     }
@@ -272,7 +271,8 @@ void Bot::EndMission(const std::string& outcome) {
         int hp = 0;
         if (gp && gp->playerDamageManager) hp = std::max(0, gp->playerDamageManager->HP);
         const int kills = gp && gp->killedEnemyText ? Number(gp->killedEnemyText->text) : -1;
-        const double seconds = std::round((console_.simSeconds() - missionStart_) * 1000.0) / 1000.0;
+        const double seconds =
+            std::round((console_.simSeconds() - missionStart_) * 1000.0) / 1000.0;
         console_.Emit("bot", {{"mission", mission_},
                               {"outcome", outcome},
                               {"attempt", attempt_},

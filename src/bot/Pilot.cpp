@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/kits/BattleCenter.h"
 #include "platform/kits/EnemyAircraft.h"
@@ -18,20 +17,24 @@ namespace {
 // Flying heights: above every roof (the tallest is 55), out of reach of the enemy cars' guns
 // (they open fire within 50), inside the homing zone over the battle.
 constexpr float kStationHeight = 78.f;
-constexpr float kLowest = 42.f;        // below this the pilot climbs before anything else
-constexpr float kCityEdge = 300.f;     // stations stay over the city
-constexpr float kRiverSouth = 315.f;   // and south of the river
-constexpr float kGunSpeed = 220.f;     // the player's rounds
+constexpr float kLowest = 42.f;       // below this the pilot climbs before anything else
+constexpr float kCityEdge = 300.f;    // stations stay over the city
+constexpr float kRiverSouth = 315.f;  // and south of the river
+constexpr float kGunSpeed = 220.f;    // the player's rounds
 constexpr float kGunRange = 300.f;
 constexpr float kMissileRange = 360.f;
 constexpr float kGunInterval = 0.13f;  // a little over the guns' fire rate
 constexpr float kMissileInterval = 1.05f;
 constexpr float kBodyLag = 0.125f;  // the body turns after the controls' target at 8 a second
 
-float Deg(float rad) { return glm::degrees(rad); }
+float Deg(float rad) {
+    return glm::degrees(rad);
+}
 
 // Direction `d` in the frame of rotation `q`: x right, y up, z ahead.
-Vec3 Local(const Quat& q, const Vec3& d) { return glm::inverse(q) * d; }
+Vec3 Local(const Quat& q, const Vec3& d) {
+    return glm::inverse(q) * d;
+}
 
 console::Command Cmd(std::string name, std::vector<std::string> args) {
     console::Command c;
@@ -42,7 +45,9 @@ console::Command Cmd(std::string name, std::vector<std::string> args) {
 
 // Axis values go through the console as text with three decimals; the pilot keeps the value the
 // console will read back, so a replay of its commands gives the same run.
-float Quantize(float v) { return std::round(std::clamp(v, -1.f, 1.f) * 1000.f) / 1000.f; }
+float Quantize(float v) {
+    return std::round(std::clamp(v, -1.f, 1.f) * 1000.f) / 1000.f;
+}
 std::string Text(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
@@ -51,7 +56,9 @@ std::string Text(float v) {
     return s;
 }
 
-bool IsAircraft(const Object& o) { return o.GetComponent<EnemyAircraft>() != nullptr; }
+bool IsAircraft(const Object& o) {
+    return o.GetComponent<EnemyAircraft>() != nullptr;
+}
 
 }  // namespace
 
@@ -64,6 +71,7 @@ void Pilot::Reset() {
     mode_ = "idle";
     transit_ = false;
     haveBearing_ = false;
+    bearingRate_ = 0;
     steps_ = 0;
     rr_ = 0;
 }
@@ -75,7 +83,8 @@ Pilot::Track* Pilot::TrackOf(Object& o) {
 }
 
 void Pilot::UpdateTracks(Runtime& rt, float frameDt) {
-    std::erase_if(tracks_, [](const Track& t) { return !t.object || !t.object->activeInHierarchy(); });
+    std::erase_if(tracks_,
+                  [](const Track& t) { return !t.object || !t.object->activeInHierarchy(); });
     for (Object* e : rt.FindObjectsWithTag("Enemy")) {
         const Vec3 p = e->transform().position();
         Track* t = TrackOf(*e);
@@ -106,8 +115,8 @@ Object* Pilot::PickTarget(Runtime& rt, const Vec3& from) {
         }
     }
     // Keep the current target unless another is clearly better, so the nose does not wander.
-    if (Object* cur = target_.get(); cur && cur->activeInHierarchy() && cur->CompareTag("Enemy") && best &&
-                                     score(*cur) < bestScore * 1.35f)
+    if (Object* cur = target_.get(); cur && cur->activeInHierarchy() && cur->CompareTag("Enemy") &&
+                                     best && score(*cur) < bestScore * 1.35f)
         return cur;
     return best;
 }
@@ -117,7 +126,8 @@ std::optional<console::Command> Pilot::Release() {
         forward_ = false;
         return Cmd("release", {"Forward"});
     }
-    const std::pair<const char*, float*> axes[] = {{"Mouse X", &roll_}, {"Mouse Y", &pitch_}, {"Horizontal", &turn_}};
+    const std::pair<const char*, float*> axes[] = {
+        {"Mouse X", &roll_}, {"Mouse Y", &pitch_}, {"Horizontal", &turn_}};
     for (auto& [name, value] : axes)
         if (*value != 0.f) {
             *value = 0.f;
@@ -144,7 +154,8 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
 
     // Where to be: over the battle, or over the target when it is far from there.
     Vec3 station = pos;
-    if (BattleCenter* bc = rt.FindObjectOfType<BattleCenter>()) station = bc->transform().position();
+    if (BattleCenter* bc = rt.FindObjectOfType<BattleCenter>())
+        station = bc->transform().position();
     Object* target = PickTarget(rt, pos);
     target_ = target;
     Vec3 targetPos = target ? target->transform().position() : station;
@@ -172,7 +183,8 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     } else if (transit_ || !target) {
         mode_ = "transit";
         Vec3 to = station - pos;
-        to.y = std::clamp(to.y, -0.3f * glm::length(Vec2(to.x, to.z)), 0.6f * glm::length(Vec2(to.x, to.z)) + 5.f);
+        to.y = std::clamp(to.y, -0.3f * glm::length(Vec2(to.x, to.z)),
+                          0.6f * glm::length(Vec2(to.x, to.z)) + 5.f);
         aimDir = glm::length(to) > 1e-3f ? glm::normalize(to) : t.forward();
         // Turn toward it first, then go.
         w.forward = glm::dot(aimDir, t.forward()) > 0.8f;
@@ -187,13 +199,12 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
         }
         aimDir = glm::normalize(aim - pos);
         const float dist = math::Distance(targetPos, pos);
-        const float angle = Deg(std::acos(std::clamp(glm::dot(glm::normalize(aim - pos), t.forward()), -1.f, 1.f)));
+        const float angle =
+            Deg(std::acos(std::clamp(glm::dot(glm::normalize(aim - pos), t.forward()), -1.f, 1.f)));
         const float slack = std::max(1.2f, Deg(std::atan2(2.2f, dist)));
         w.guns = dist < kGunRange && angle < slack;
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "target=%s dist=%.0f angle=%.1f", target->name().c_str(), dist, angle);
-        debug_ = buf;
-        w.missiles = dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*target) ? 14.f : 6.f);
+        w.missiles =
+            dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*target) ? 14.f : 6.f);
     }
 
     // Nose control: yaw about the aircraft's up, pitch about its right, wings kept level. The
@@ -205,15 +216,18 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     const float bodyYawErr = Deg(std::atan2(b.x, b.z));
     const float pitchErr = Deg(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)));
     const float bearing = Deg(std::atan2(aimDir.x, aimDir.z));
-    float bearingRate = 0;  // degrees a fixed step
-    if (haveBearing_) bearingRate = std::remainder(bearing - lastBearing_, 360.f) / frameDt * 0.02f;
+    // Degrees a fixed step, smoothed: the scene moves on fixed steps, which some frames lack.
+    if (haveBearing_)
+        bearingRate_ = math::Lerp(
+            bearingRate_, std::remainder(bearing - lastBearing_, 360.f) / frameDt * 0.02f, 0.25f);
+    const float bearingRate = bearingRate_;
     lastBearing_ = bearing;
     haveBearing_ = true;
     const float flat = std::clamp(glm::length(Vec2(aimDir.x, aimDir.z)), 0.f, 1.f);
     const float ahead = std::abs(bodyYawErr) < 45.f ? 1.f : 0.f;
-    const float yawWant = std::clamp(bearingRate * flat * ahead + bodyYawErr * 0.12f,
-                                     -3.f, 3.f);
-    const float pitchWant = std::clamp(std::abs(yawErr) > 90.f ? 0.f : pitchErr * 0.1f, -1.6f, 1.6f);
+    const float yawWant = std::clamp(bearingRate * flat * ahead + bodyYawErr * 0.12f, -6.f, 6.f);
+    const float pitchWant =
+        std::clamp(std::abs(yawErr) > 90.f ? 0.f : pitchErr * 0.1f, -1.6f, 1.6f);
     w.turn = (yawWant - fm->yaw) / 3.f + yawWant * 0.017f;
     w.pitch = (fm->pitch + 20.f * (pitchWant - fm->pitch)) / fm->pitchRate;
     // Pulling up also opens the throttle: only for a real climb, never for a small correction.
@@ -229,13 +243,11 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
         const float dist = glm::length(to);
         if (dist < 1e-3f) continue;
         const float angle = Deg(std::acos(std::clamp(glm::dot(to / dist, t.forward()), -1.f, 1.f)));
-        if (dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*e) ? 14.f : 5.f)) w.missiles = true;
+        if (dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*e) ? 14.f : 5.f))
+            w.missiles = true;
         if (dist < kGunRange && angle < std::max(1.2f, Deg(std::atan2(2.f, dist)))) w.guns = true;
     }
 
-    if (std::getenv("BOT_TRACE2"))
-        std::fprintf(stderr, "%s yawErr=%.1f pitchErr=%.1f yaw=%.3f pitch=%.3f roll=%.3f bank=%.1f wish(t=%.3f p=%.3f r=%.3f) applied(t=%.3f p=%.3f r=%.3f)\n",
-                     mode_.c_str(), yawErr, pitchErr, fm->yaw, fm->pitch, fm->roll, bank, w.turn, w.pitch, w.roll, turn_, pitch_, roll_);
     return Choose(w, steps_, frameDt);
 }
 

@@ -21,7 +21,6 @@ public:
     // Releases what the pilot holds (before the end panels, or on giving up).
     std::optional<console::Command> Release();
     const std::string& mode() const { return mode_; }
-    const std::string& debug() const { return debug_; }
 
 private:
     struct Track {
@@ -46,10 +45,10 @@ private:
     bool forward_ = false;
     float sinceGuns_ = 1e9f, sinceMissiles_ = 1e9f;
     std::string mode_ = "idle";
-    std::string debug_;
     bool transit_ = false;
     float lastBearing_ = 0;
     bool haveBearing_ = false;
+    float bearingRate_ = 0;
     std::uint64_t steps_ = 0;
     int rr_ = 0;  // round robin over the axes
 };

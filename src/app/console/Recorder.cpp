@@ -22,7 +22,8 @@ void Recorder::Attach(Console& console, bool freshStore) {
     done_ = console.frame();
     out_ << "# A recorded run of skyshift. Replay it with: skyshift sim --script THIS_FILE"
          << (freshStore ? " (a fresh store: leave out --store or name a new file)" : "") << "\n"
-         << "# The run line sets up the replay as the recording was; the last line prints the state\n"
+         << "# The run line sets up the replay as the recording was; the last line prints the "
+            "state\n"
          << "# digest, to compare with the recording's own.\n";
     std::string run = "run";
     for (const auto& [k, v] : console.RunSettings())
@@ -30,7 +31,9 @@ void Recorder::Attach(Console& console, bool freshStore) {
     run += freshStore ? " store=fresh" : " store=kept";
     out_ << run << "\n";
     out_.flush();
-    console.onInput = [this](const Command& c, std::uint64_t frame, bool ranFrame) { Write(c, frame, ranFrame); };
+    console.onInput = [this](const Command& c, std::uint64_t frame, bool ranFrame) {
+        Write(c, frame, ranFrame);
+    };
 }
 
 void Recorder::Write(const Command& c, std::uint64_t frame, bool ranFrame) {

@@ -109,7 +109,13 @@ std::optional<Command> ParseLine(const std::string& raw, int line, std::string* 
     if (c.name == "drag" && !(n == 3 && ParseNumber(c.args[1], &num) && ParseNumber(c.args[2], &num))) return fail(usage);
     if (c.name == "touch" && !(n == 0 || (n == 2 && ParseNumber(c.args[0], &num) && ParseNumber(c.args[1], &num))))
         return fail(usage);
-    if (c.name == "axis" && !(n == 2 && ParseNumber(c.args[1], &num))) return fail(usage);
+    if (c.name == "axis") {
+        // Control names may hold spaces ("Mouse X"): the value is the last word.
+        if (!(n >= 2 && ParseNumber(c.args[n - 1], &num))) return fail(usage);
+        std::string name = c.args[0];
+        for (std::size_t k = 1; k + 1 < n; ++k) name += " " + c.args[k];
+        c.args = {name, c.args[n - 1]};
+    }
     if ((c.name == "hold" || c.name == "release" || c.name == "press" || c.name == "load" || c.name == "goto" ||
          c.name == "inspect") && n != 1)
         return fail(usage);
