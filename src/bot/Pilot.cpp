@@ -64,7 +64,10 @@ bool IsAircraft(const Object& o) {
 
 void Pilot::Reset() {
     tracks_.clear();
+    enemies_.clear();
     target_.reset();
+    me_.reset();
+    battle_.reset();
     roll_ = pitch_ = turn_ = 0;
     forward_ = false;
     sinceGuns_ = sinceMissiles_ = 1e9f;
@@ -82,10 +85,10 @@ Pilot::Track* Pilot::TrackOf(Object& o) {
     return nullptr;
 }
 
-void Pilot::UpdateTracks(Runtime& rt, float frameDt) {
+void Pilot::UpdateTracks(float frameDt) {
     std::erase_if(tracks_,
                   [](const Track& t) { return !t.object || !t.object->activeInHierarchy(); });
-    for (Object* e : rt.FindObjectsWithTag("Enemy")) {
+    for (Object* e : enemies_) {
         const Vec3 p = e->transform().position();
         Track* t = TrackOf(*e);
         if (!t) {
@@ -99,7 +102,7 @@ void Pilot::UpdateTracks(Runtime& rt, float frameDt) {
     }
 }
 
-Object* Pilot::PickTarget(Runtime& rt, const Vec3& from) {
+Object* Pilot::PickTarget(const Vec3& from) {
     auto score = [&](Object& o) {
         // Aircraft first while they are near: they are the ones that shoot at this height.
         const float d = math::Distance(o.transform().position(), from);
@@ -107,7 +110,7 @@ Object* Pilot::PickTarget(Runtime& rt, const Vec3& from) {
     };
     Object* best = nullptr;
     float bestScore = 1e30f;
-    for (Object* e : rt.FindObjectsWithTag("Enemy")) {
+    for (Object* e : enemies_) {
         const float s = score(*e);
         if (s < bestScore) {
             bestScore = s;
@@ -140,9 +143,15 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     ++steps_;
     sinceGuns_ += frameDt;
     sinceMissiles_ += frameDt;
-    UpdateTracks(rt, frameDt);
+    // One look at the scene a frame: the enemies, the aircraft, the battle's centre.
+    enemies_ = rt.FindObjectsWithTag("Enemy");
+    UpdateTracks(frameDt);
+    if (!me_ || !me_->activeInHierarchy() || !me_->CompareTag("Player"))
+        me_ = rt.FindWithTag("Player");
+    if (!battle_ || !battle_->activeInHierarchy())
+        if (BattleCenter* bc = rt.FindObjectOfType<BattleCenter>()) battle_ = &bc->gameObject();
 
-    Object* me = rt.FindWithTag("Player");
+    Object* me = me_.get();
     FlightModel* fm = me ? me->GetComponent<FlightModel>() : nullptr;
     if (!fm) {
         mode_ = "no aircraft";
@@ -154,9 +163,8 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
 
     // Where to be: over the battle, or over the target when it is far from there.
     Vec3 station = pos;
-    if (BattleCenter* bc = rt.FindObjectOfType<BattleCenter>())
-        station = bc->transform().position();
-    Object* target = PickTarget(rt, pos);
+    if (Object* bc = battle_.get()) station = bc->transform().position();
+    Object* target = PickTarget(pos);
     target_ = target;
     Vec3 targetPos = target ? target->transform().position() : station;
     if (target && glm::length(Vec2(targetPos.x - station.x, targetPos.z - station.z)) > 180.f)
@@ -238,7 +246,7 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     w.roll = (fm->roll + 20.f * (rollWant - fm->roll)) / fm->rollRate;
 
     // Any enemy in the sights is worth a shot, whatever the plan.
-    for (Object* e : rt.FindObjectsWithTag("Enemy")) {
+    for (Object* e : enemies_) {
         const Vec3 to = e->transform().position() - pos;
         const float dist = glm::length(to);
         if (dist < 1e-3f) continue;

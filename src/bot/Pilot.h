@@ -35,11 +35,13 @@ private:
         bool guns = false, missiles = false;
     };
     Track* TrackOf(sky::Object& o);
-    void UpdateTracks(sky::Runtime& rt, float frameDt);
-    sky::Object* PickTarget(sky::Runtime& rt, const sky::Vec3& from);
+    void UpdateTracks(float frameDt);
+    sky::Object* PickTarget(const sky::Vec3& from);
     std::optional<console::Command> Choose(const Wish& w, std::uint64_t frame, float frameDt);
 
     std::vector<Track> tracks_;
+    std::vector<sky::Object*> enemies_;  // this frame's, never kept across frames
+    sky::Ref<sky::Object> me_, battle_;
     sky::Ref<sky::Object> target_;
     float roll_ = 0, pitch_ = 0, turn_ = 0;  // the axes as last set
     bool forward_ = false;
