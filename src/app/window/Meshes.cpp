@@ -8,7 +8,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 void Vert(MeshData& m, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
-    m.vertices.insert(m.vertices.end(), {x, y, z, nx, ny, nz, u, v});
+    for (float f : {x, y, z, nx, ny, nz, u, v}) m.vertices.push_back(f);
+}
+
+void Tri(MeshData& m, unsigned a, unsigned b, unsigned c) {
+    m.indices.push_back(a);
+    m.indices.push_back(b);
+    m.indices.push_back(c);
 }
 
 void Box(MeshData& m) {
@@ -33,10 +39,13 @@ void Box(MeshData& m) {
         const float cx = f.u[1] * f.v[2] - f.u[2] * f.v[1];
         const float cy = f.u[2] * f.v[0] - f.u[0] * f.v[2];
         const float cz = f.u[0] * f.v[1] - f.u[1] * f.v[0];
-        if (cx * f.n[0] + cy * f.n[1] + cz * f.n[2] > 0)
-            m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        else
-            m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        if (cx * f.n[0] + cy * f.n[1] + cz * f.n[2] > 0) {
+            Tri(m, base, base + 1, base + 2);
+            Tri(m, base, base + 2, base + 3);
+        } else {
+            Tri(m, base, base + 2, base + 1);
+            Tri(m, base, base + 3, base + 2);
+        }
     }
 }
 
@@ -64,7 +73,8 @@ void Revolve(MeshData& m, int rings, int segments, R radius, H height, bool smoo
     for (unsigned i = 0; i < static_cast<unsigned>(rings); ++i)
         for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j) {
             const unsigned a = base + i * w + j, b = a + w;
-            m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+            Tri(m, a, b, a + 1);
+            Tri(m, a + 1, b, b + 1);
         }
 }
 
@@ -77,8 +87,8 @@ void Disc(MeshData& m, float y, float r, bool up, int segments) {
         Vert(m, r * std::cos(a), y, r * std::sin(a), 0, n, 0, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
     }
     for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j) {
-        if (up) m.indices.insert(m.indices.end(), {c, c + 2 + j, c + 1 + j});
-        else m.indices.insert(m.indices.end(), {c, c + 1 + j, c + 2 + j});
+        if (up) Tri(m, c, c + 2 + j, c + 1 + j);
+        else Tri(m, c, c + 1 + j, c + 2 + j);
     }
 }
 }  // namespace
