@@ -123,10 +123,20 @@ Object* Runtime::Find(std::string_view name) const {
 }
 
 Object* Runtime::FindWithTag(std::string_view tag) const {
+    // Many components look for the one player every frame: with no object of the tag there is
+    // nothing to walk, and with exactly one the last answer still holds while it stays so.
+    const int count = CountWithTag(tag);
+    if (count == 0) return nullptr;
+    auto cached = tagFinds_.find(tag);
+    if (count == 1 && cached != tagFinds_.end()) {
+        Object* o = cached->second.get();
+        if (o && o->activeInHierarchy() && !o->destroyed() && o->tag() == tag) return o;
+    }
     Object* found = nullptr;
     ForEachObject([&](Object& o) {
         if (!found && o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) found = &o;
     });
+    if (count == 1 && found) tagFinds_[std::string(tag)] = Ref<Object>(found);
     return found;
 }
 

@@ -296,6 +296,7 @@ private:
     std::vector<Ref<Object>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::map<std::string, int, std::less<>> tagCounts_;
+    mutable std::map<std::string, Ref<Object>, std::less<>> tagFinds_;  // see FindWithTag
 
     std::map<std::pair<std::int64_t, InvokeId>, InvokeEntry> invokes_;
     std::unordered_map<InvokeId, std::int64_t> invokeDue_;
