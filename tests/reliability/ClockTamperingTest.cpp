@@ -87,8 +87,8 @@ const std::vector<Case>& Cases() {
          "a forward jump between runs is believed"},
         {"back 48 h, then 10 h closed",
          {{Op::Play, 1}, {Op::Device, -48}, {Op::Closed, 10}},
-         34,
-         "time spent closed is not counted until the device clock is past the mark again"},
+         24,
+         nullptr},
     };
     return cases;
 }
@@ -140,6 +140,8 @@ protected:
                     }
                     break;
                 case Op::Closed:
+                    clock_->SaveMark();  // the game quits: the host saves the mark then
+                    clock_.reset();      // (not again once the hours closed have passed)
                     PassReal(s.hours);
                     Boot();
                     if (over()) return static_cast<int>(real_);

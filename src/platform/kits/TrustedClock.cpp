@@ -39,8 +39,9 @@ std::uint64_t Fnv1a(std::string_view text) {
     return h;
 }
 
-std::string MarkBody(std::int64_t micros) {
-    return "1 " + std::to_string(micros);
+// Version 2 keeps the trusted moment and what the device clock read at that moment.
+std::string MarkBody(std::int64_t micros, std::int64_t deviceMicros) {
+    return "2 " + std::to_string(micros) + " " + std::to_string(deviceMicros);
 }
 
 std::string HomeDir() {
@@ -58,8 +59,23 @@ std::string FormatUtc(system_clock::time_point t) {
     return buf;
 }
 
-// Reads the mark; nullopt with *problem empty when there is none.
-std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::string* problem) {
+bool ParseMicros(const std::string& text, long long* out) {
+    char* end = nullptr;
+    errno = 0;
+    long long us = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || errno != 0 || *end != '\0' || us < 0 || us / 1000000 > kLastSecond) return false;
+    *out = us;
+    return true;
+}
+
+system_clock::time_point FromMicros(long long us) {
+    return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(microseconds(us)));
+}
+
+// Reads the mark; nullopt with *problem empty when there is none. A mark of version 2 also holds
+// what the device clock read when it was saved (*device).
+std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::string* problem,
+                                                 std::optional<system_clock::time_point>* device) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (errno != ENOENT) *problem = std::strerror(errno);
@@ -71,28 +87,29 @@ std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::stri
         return std::nullopt;
     }
     std::istringstream line(text);
-    std::string magic, version, micros, sum, rest;
-    line >> magic >> version >> micros >> sum;
-    if (magic != kMagic || version != "1" || micros.empty() || sum.empty() || (line >> rest)) {
+    std::string magic, version, micros, deviceMicros, sum, rest;
+    line >> magic >> version >> micros;
+    if (version == "2") line >> deviceMicros;
+    line >> sum;
+    if (magic != kMagic || (version != "1" && version != "2") || micros.empty() || sum.empty() ||
+        (version == "2" && deviceMicros.empty()) || (line >> rest)) {
         *problem = "not a clock mark";
         return std::nullopt;
     }
-    char* end = nullptr;
-    errno = 0;
-    long long us = std::strtoll(micros.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || us < 0 || us / 1000000 > kLastSecond) {
+    long long us = 0, deviceUs = 0;
+    if (!ParseMicros(micros, &us) || (version == "2" && !ParseMicros(deviceMicros, &deviceUs))) {
         *problem = "moment out of range";
         return std::nullopt;
     }
+    const std::string body = version == "2" ? MarkBody(us, deviceUs) : "1 " + std::to_string(us);
     char expected[17];
-    std::snprintf(expected, sizeof expected, "%016llx",
-                  static_cast<unsigned long long>(Fnv1a(MarkBody(us))));
+    std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
     if (sum != expected) {
         *problem = "checksum mismatch";
         return std::nullopt;
     }
-    return system_clock::time_point(
-        std::chrono::duration_cast<system_clock::duration>(microseconds(us)));
+    if (version == "2") *device = FromMicros(deviceUs);
+    return FromMicros(us);
 }
 
 bool MakeDirs(const fs::path& dir) {
@@ -110,7 +127,7 @@ TrustedClock::TrustedClock(std::filesystem::path markFile)
     : markFile_(std::move(markFile)), device_([] { return system_clock::now(); }) {
     if (!markFile_.empty()) {
         std::string problem;
-        mark_ = ReadMark(markFile_, &problem);
+        mark_ = ReadMark(markFile_, &problem, &markDevice_);
         if (!problem.empty())
             log::Warn("clock: ignoring the mark file {} ({}); starting from the device clock",
                       markFile_.string(), problem);
@@ -132,10 +149,16 @@ void TrustedClock::Start() {
     origin_ = device;
     elapsed_ = 0.0;
     if (mark_ && *mark_ > device) {
+        // Behind the last run's moment. If the device clock has run on since that moment was
+        // saved (it was set back during play, then the game was closed a while), that while is
+        // real time and counts; otherwise nothing is known of the time closed and none counts.
         origin_ = *mark_;
-        log::Info(
-            "clock: the device clock ({}) is behind the last run's moment ({}); starting from that",
-            FormatUtc(device), FormatUtc(*mark_));
+        if (markDevice_ && device > *markDevice_) origin_ += device - *markDevice_;
+        if (origin_ > device)
+            log::Info("clock: the device clock ({}) is behind the last run's moment ({}); starting from {}",
+                      FormatUtc(device), FormatUtc(*mark_), FormatUtc(origin_));
+        else
+            origin_ = device;
     }
 }
 
@@ -192,7 +215,11 @@ void TrustedClock::SaveMark() {
         return fail(std::strerror(errno));
     std::int64_t us = std::chrono::duration_cast<microseconds>(NowUtc().time_since_epoch()).count();
     if (us < 0) us = 0;
-    std::string body = MarkBody(us);
+    const TimePoint deviceNow = device_();
+    std::int64_t deviceUs = std::chrono::duration_cast<microseconds>(deviceNow.time_since_epoch()).count();
+    if (deviceUs < 0) deviceUs = 0;
+    if (deviceUs / 1000000 > kLastSecond) deviceUs = kLastSecond * 1000000;
+    std::string body = MarkBody(us, deviceUs);
     char sum[17];
     std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
     std::string text = std::string(kMagic) + " " + body + " " + sum + "\n";
@@ -211,6 +238,7 @@ void TrustedClock::SaveMark() {
         return fail(std::strerror(e));
     }
     mark_ = NowUtc();
+    markDevice_ = FromMicros(deviceUs);
 }
 
 }  // namespace sky

@@ -48,6 +48,7 @@ private:
     std::filesystem::path markFile_;
     std::function<TimePoint()> device_;
     std::optional<TimePoint> mark_;
+    std::optional<TimePoint> markDevice_;  // the device clock when the mark was saved
     TimePoint origin_{};
     // Seconds moved since origin_, kept apart so that sixty small frame steps a second do not
     // each lose a rounding to the clock's tick.
