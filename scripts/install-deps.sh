@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   libbullet-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev
-  xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core
+  xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core xdotool
   clang libclang-rt-14-dev
   time
 )

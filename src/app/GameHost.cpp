@@ -53,6 +53,15 @@ std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const 
     return std::chrono::system_clock::from_time_t(t);
 }
 
+std::string GameHost::LocalNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
 bool GameHost::Init(const HostOptions& o, std::string* error) {
     options_ = o;
     RuntimeOptions ro;
@@ -71,7 +80,17 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
         }
     } else {
         store_ = PreferenceStore::InMemory();
+        for (const auto& e : o.preload) {
+            const bool ok = e.type == PreferenceStore::Type::Int     ? store_->SetInt(e.key, e.i)
+                            : e.type == PreferenceStore::Type::Float ? store_->SetFloat(e.key, e.f)
+                                                                     : store_->SetString(e.key, e.s);
+            if (!ok) {
+                if (error) *error = "the store refused the starting key " + e.key;
+                return false;
+            }
+        }
     }
+    startStore_ = store_->All();
     rt.Provide<PreferenceStore>(store_);
     store_->SetBackupOnSave(true);
     auto backups = std::make_shared<BackupOnSceneChange>(store_);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Runtime.h"
 #include "platform/kits/TrustedClock.h"
@@ -22,6 +23,8 @@ struct HostOptions {
     std::string startScene;                      // empty: build index 0
     bool analyticsFile = false;                  // also append analytics to the state folder
     std::string userSettings;                    // empty: $XDG_CONFIG_HOME/skyshift/settings.json
+    // Keys an in-memory store starts with (a replay of a run that began on a kept store).
+    std::vector<sky::PreferenceStore::Entry> preload;
 };
 
 class GameHost {
@@ -34,6 +37,8 @@ public:
     sky::PreferenceStore& store() { return *store_; }
     sky::TrustedClock& clock() { return *clock_; }
     const HostOptions& options() const { return options_; }
+    // The keys the store held when it was opened, before anything of the game ran.
+    const std::vector<sky::PreferenceStore::Entry>& startStore() const { return startStore_; }
     std::string garageVariant() const { return garage_; }
     // One frame of `seconds` (the trusted clock moves with it).
     void Frame(double seconds);
@@ -41,6 +46,9 @@ public:
     void Checkpoint();
     // Parses "YYYY-MM-DDTHH:MM:SS" local time to a UTC moment.
     static std::optional<std::chrono::system_clock::time_point> LocalToUtc(const std::string& text);
+    // The current local time to the second, as "YYYY-MM-DDTHH:MM:SS": a recorded run starts from a
+    // clock its replay can name.
+    static std::string LocalNow();
 
 private:
     HostOptions options_;
@@ -48,6 +56,7 @@ private:
     std::shared_ptr<sky::PreferenceStore> store_;
     std::shared_ptr<sky::TrustedClock> clock_;
     std::string garage_ = "browse";
+    std::vector<sky::PreferenceStore::Entry> startStore_;
 };
 
 }  // namespace skyshift

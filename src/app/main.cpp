@@ -27,18 +27,43 @@ int Usage(const char* why) {
     return 2;
 }
 
-// The current local time to the second: a recorded run starts from a clock its replay can name.
-std::string LocalNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
+// The `store` lines after a recording's `run` line: the keys its store began with. A replay
+// without --store starts from them (with --store, the run line reports the clash).
+bool ReadStoreLines(std::ifstream& in, int n, skyshift::HostOptions* host, std::string* error) {
+    std::string text;
+    for (++n; std::getline(in, text); ++n) {
+        std::string err;
+        auto c = skyshift::console::ParseLine(text, n, &err);
+        if (!c) {
+            if (err.empty()) continue;
+            return true;
+        }
+        if (c->name != "store") return true;
+        if (host->store) continue;
+        sky::PreferenceStore::Entry e{c->args[0], sky::PreferenceStore::Type::Int, 0, 0.f, {}};
+        if (c->args[1] == "int") {
+            long long v = 0;
+            skyshift::console::ParseInt(c->args[2], &v);
+            e.i = static_cast<int>(v);
+        } else if (c->args[1] == "float") {
+            double v = 0;
+            skyshift::console::ParseNumber(c->args[2], &v);
+            e.type = sky::PreferenceStore::Type::Float;
+            e.f = static_cast<float>(v);
+        } else {
+            e.type = sky::PreferenceStore::Type::Text;
+            e.s = c->args[2];
+        }
+        for (const auto& had : host->preload)
+            if (had.key == e.key) return *error = "line " + std::to_string(n) + ": the store key " + e.key + " is listed twice", false;
+        host->preload.push_back(std::move(e));
+    }
+    return true;
 }
 
-// A recording's `run` line sets up the run it replays (seed, clock, garage, frame rate) where the
-// command line leaves them open. False with a reason when the line is not sound.
+// A recording's `run` line sets up the run it replays (seed, clock, garage, frame rate, the store
+// it began with) where the command line leaves them open. False with a reason when the line is
+// not sound.
 bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool seedGiven, double* fps, bool fpsGiven,
                   std::string* error) {
     std::ifstream in(file);
@@ -66,13 +91,15 @@ bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool see
             } else if (key == "garage" && host->garage.empty()) {
                 if (v != "browse" && v != "custom") return *error = "run: bad garage " + v, false;
                 host->garage = v;
+            } else if (key == "scene" && host->startScene.empty()) {
+                host->startScene = v;
             } else if (key == "fps" && !fpsGiven) {
                 double f = 0;
                 if (!skyshift::console::ParseNumber(v, &f) || f < 1 || f > 1000) return *error = "run: bad fps " + v, false;
                 *fps = f;
             }
         }
-        return true;
+        return ReadStoreLines(in, n, host, error);
     }
     return true;
 }
@@ -138,7 +165,7 @@ int Sim(int argc, char** argv) {
         std::string err;
         if (!ApplyRunLine(script, &host, seedGiven, &fps, fpsGiven, &err)) return Usage(err.c_str());
     }
-    if (!record.empty() && !host.clock) host.clock = LocalNow();
+    if (!record.empty() && !host.clock) host.clock = skyshift::GameHost::LocalNow();
     std::ofstream eventFile;
     if (!events.empty()) {
         eventFile.open(events);
@@ -164,7 +191,7 @@ int Sim(int argc, char** argv) {
             std::cerr << "skyshift: " << err << "\n";
             return 2;
         }
-        recorder.Attach(console, game.store().All().empty());
+        recorder.Attach(console, game.startStore());
     }
     // The recording ends with the state digest, and so does the run it records.
     auto finish = [&](int status) {

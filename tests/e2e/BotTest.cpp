@@ -145,7 +145,7 @@ TEST(Bot, ARecordedMissionReplaysToTheSameDigest) {
         console::Recorder rec;
         std::string err;
         ASSERT_TRUE(rec.Open(script, &err)) << err;
-        rec.Attach(g.console(), g.host().store().All().empty());
+        rec.Attach(g.console(), g.host().startStore());
         bot::Bot player(g.console(), g.host(), {.lastMission = 1});
         EXPECT_EQ(player.Play(), 0);
         rec.Finish();

@@ -28,6 +28,20 @@ TEST(ConsoleScript, ParsesEveryCommandFormAndRejectsBadArguments) {
         {"scene", true},           {"quit", true},              {"kill Enemy", true}, {"kill Enemy 3", true},
         {"kill Enemy 0", false},   {"hurt 100", true},          {"hurt -5", false}, {"goto Finish", true},
         {"state", true},           {"dance", false},
+        // Input at a screen point, as the window gives it.
+        {"pointer down at 266 279", true}, {"pointer up at 266.5 279 1", true}, {"pointer down at 266", false},
+        {"pointer down at 1 2 -1", false}, {"drag at 10 20 -3 4", true}, {"drag at 10 20 -3 4 1", true},
+        {"drag at 10 20 -3", false}, {"mouse 640 360 down", true}, {"mouse 640 360", false},
+        {"mouse 640 360 sideways", false}, {"finger 10 20", true}, {"finger up", true}, {"finger 10", false},
+        {"screen 1280 720", true}, {"screen 0 720", false}, {"screen 1280", false},
+        // Input commands sharing a frame; nothing else may join them.
+        {"axis Mouse X 0.5 ; hold Forward ; mouse 1 2 up", true}, {"tap PT07GamePlay.Pause;release Fire1", true},
+        {"hold Forward ; wait 1", false}, {"hold Forward ;", false}, {"hold Forward ; dance", false},
+        // A key of the store a recording started from.
+        {R"(store {"key":"Coins","int":500})", true}, {R"(store {"key":"Volume","float":0.25})", true},
+        {R"(store {"key":"Name","text":"a b"})", true}, {R"(store {"key":"Coins","int":5000000000})", false},
+        {R"(store {"key":"Coins"})", false}, {R"(store {"key":"Coins","int":1,"text":"x"})", false},
+        {"store Coins int 500", false}, {"run scene=MainMenu store=listed", true},
     };
     for (const auto& c : cases) {
         std::string err;
@@ -51,6 +65,24 @@ TEST(ConsoleScript, CommentsAndBlankLinesAreNotCommandsAndTextKeepsItsSpaces) {
     auto t = ParseLine("pref set Name text two  words", 4, &err);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->args.back(), "two  words");
+}
+
+TEST(ConsoleScript, AJoinedLineIsOneCommandWithTheOthersTogetherAndTextKeepsItsSemicolons) {
+    std::string err;
+    auto c = ParseLine("axis Mouse X 0.5 ; hold Forward;pointer down at 10 20", 1, &err);
+    ASSERT_TRUE(c) << err;
+    EXPECT_EQ(c->name, "axis");
+    EXPECT_EQ(c->args, (std::vector<std::string>{"Mouse X", "0.5"}));
+    ASSERT_EQ(c->together.size(), 2u);
+    EXPECT_EQ(c->together[0].name, "hold");
+    EXPECT_EQ(c->together[1].args, (std::vector<std::string>{"down", "at", "10", "20"}));
+    auto bad = ParseLine("hold Forward ; state", 2, &err);
+    EXPECT_FALSE(bad);
+    EXPECT_NE(err.find("\"state\" cannot share a frame"), std::string::npos) << err;
+    auto text = ParseLine("pref set Name text a; b", 3, &err);
+    ASSERT_TRUE(text) << err;
+    EXPECT_EQ(text->args.back(), "a; b");
+    EXPECT_TRUE(text->together.empty());
 }
 
 }  // namespace

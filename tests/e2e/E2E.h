@@ -78,6 +78,7 @@ public:
     }
     std::string Dump() const { return out_.str(); }
     GameHost& host() { return host_; }
+    console::Console& console() { return *console_; }
 
 private:
     static inline int counter_ = 0;

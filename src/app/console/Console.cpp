@@ -74,10 +74,12 @@ void Console::Error(const std::string& text, int line) {
     Emit("error", f);
 }
 
-void Console::Frame() {
+void Console::Frame() { Frame(dt_); }
+
+void Console::Frame(double seconds) {
     for (auto& f : beforeFrame_) f();
     beforeFrame_.clear();
-    host_.Frame(dt_);
+    host_.Frame(seconds);
     for (auto& f : afterFrame_) f();
     afterFrame_.clear();
     if (host_.rt().quitRequested() && !quitEmitted_) {
@@ -98,7 +100,32 @@ bool Console::RunFrames(long long n) {
     return true;
 }
 
+bool Console::Queue(const Command& c) {
+    if (!IsFrameInput(c.name)) {
+        Error(c.name + ": not an input command", c.line);
+        return false;
+    }
+    queueing_ = true;
+    const bool ok = Run(c);
+    queueing_ = false;
+    return ok;
+}
+
+bool Console::RunInput(const Command& c) {
+    // A line of input commands joined by ";": all of them go to one frame.
+    const bool outer = !queueing_;
+    queueing_ = true;
+    Command head = c;
+    head.together.clear();
+    bool ok = Run(head);
+    for (const auto& part : c.together) ok = Run(part) && ok;
+    queueing_ = !outer;
+    if (outer) Frame();
+    return ok;
+}
+
 bool Console::Run(const Command& c) {
+    if (!c.together.empty()) return RunInput(c);
     Runtime& rt = host_.rt();
     const auto& a = c.args;
     auto fail = [&](const std::string& why) {
@@ -108,7 +135,7 @@ bool Console::Run(const Command& c) {
     auto input = [&](std::function<void()> f) {
         if (onInput) onInput(c, frame() + 1, true);
         beforeFrame_.push_back(std::move(f));
-        Frame();
+        if (!queueing_) Frame();
         return true;
     };
     double num = 0;
@@ -143,6 +170,32 @@ bool Console::Run(const Command& c) {
             return fail("no active, interactable button bound to " + a[0] + (a.size() == 2 ? " " + a[1] : ""));
         const std::string op = a[0];
         return input([&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
+    }
+    if ((c.name == "pointer" && a[1] == "at") || (c.name == "drag" && a[0] == "at")) {
+        // At a screen point, as a mouse or a finger gives it: the UI finds what is there.
+        const std::size_t at = c.name == "pointer" ? 2 : 1;
+        double x = 0, y = 0, dx = 0, dy = 0;
+        long long id = 0;
+        ParseNumber(a[at], &x);
+        ParseNumber(a[at + 1], &y);
+        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+        if (c.name == "drag") {
+            ParseNumber(a[3], &dx);
+            ParseNumber(a[4], &dy);
+            if (a.size() == 6) ParseInt(a[5], &id);
+            const Vec2 d(static_cast<float>(dx), static_cast<float>(dy));
+            const int pid = static_cast<int>(id);
+            return input([&rt, p, d, pid] { rt.PostInput([&rt, p, d, pid] { UISystem::Of(rt).Drag(p, d, pid); }); });
+        }
+        if (a.size() == 5) ParseInt(a[4], &id);
+        const int pid = static_cast<int>(id);
+        const bool down = a[0] == "down";
+        return input([&rt, p, down, pid] {
+            rt.PostInput([&rt, p, down, pid] {
+                if (down) UISystem::Of(rt).PointerDown(p, pid);
+                else UISystem::Of(rt).PointerUp(p, pid);
+            });
+        });
     }
     if (c.name == "pointer" || c.name == "drag") {
         const std::string type = c.name == "drag" ? a[0] : a[1];
@@ -188,6 +241,30 @@ bool Console::Run(const Command& c) {
             InputState::Of(rt).SetPointer(at, true);
         });
     }
+    if (c.name == "mouse") {
+        double x = 0, y = 0;
+        ParseNumber(a[0], &x);
+        ParseNumber(a[1], &y);
+        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+        const bool down = a[2] == "down";
+        return input([&rt, p, down] { InputState::Of(rt).SetPointer(p, down); });
+    }
+    if (c.name == "finger") {
+        if (a[0] == "up") return input([&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
+        double x = 0, y = 0;
+        ParseNumber(a[0], &x);
+        ParseNumber(a[1], &y);
+        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+        return input([&rt, p] { InputState::Of(rt).SetTouch(true, p); });
+    }
+    if (c.name == "screen") {
+        double w = 0, h = 0;
+        ParseNumber(a[0], &w);
+        ParseNumber(a[1], &h);
+        const Vec2 size(static_cast<float>(w), static_cast<float>(h));
+        return input([&rt, size] { UISystem::Of(rt).screenSize = size; });
+    }
+    if (c.name == "store") return true;  // read before the run starts (see the run line)
     if (c.name == "axis") {
         ParseNumber(a[1], &num);
         const std::string n = a[0];
@@ -311,7 +388,8 @@ std::map<std::string, std::string> Console::RunSettings() const {
             {"seed", std::to_string(host_.options().seed)},
             {"clock", host_.options().clock.value_or("")},
             {"garage", host_.garageVariant()},
-            {"fps", std::to_string(std::lround(1.0 / dt_))}};
+            {"fps", std::to_string(std::lround(1.0 / dt_))},
+            {"scene", host_.options().startScene}};
 }
 
 bool Console::CheckRun(const Command& c) {
@@ -326,6 +404,12 @@ bool Console::CheckRun(const Command& c) {
             if (want == "fresh" && !host_.store().All().empty()) {
                 Error("run: the recording started from a fresh store; this run's store already holds " +
                           std::to_string(host_.store().All().size()) + " keys",
+                      c.line);
+                ok = false;
+            }
+            if (want == "listed" && host_.options().store) {
+                Error("run: the recording lists the store it started from, and a replay starts from that "
+                      "list; leave out --store",
                       c.line);
                 ok = false;
             }

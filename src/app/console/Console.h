@@ -29,7 +29,12 @@ public:
     // 2 a line was not a command. `validateFirst` (a script file) checks every line before running any.
     int RunStream(std::istream& in, bool validateFirst);
 
-    void Frame();  // one frame, with the input that commands queued for it
+    // Gives an input command (IsFrameInput) to the next frame without running it: a front-end that
+    // steps frames itself (the window) queues what happened since the last frame, then calls Frame.
+    // False when it failed (an error event says why).
+    bool Queue(const Command& c);
+    void Frame();                // one frame of the console's frame time, with the queued input
+    void Frame(double seconds);  // one frame of that length (the window's real frame time)
     void Emit(const std::string& type, nlohmann::json fields = nlohmann::json::object());
     void Error(const std::string& text, int line = 0);
     bool quit() const { return quit_; }
@@ -49,11 +54,12 @@ public:
     // which take effect before that frame.
     std::function<void(const Command&, std::uint64_t frame, bool ranFrame)> onInput;
     std::uint64_t frame() const;
-    // What a recording's `run` line holds: version, seed, clock, garage, fps.
+    // What a recording's `run` line holds: version, seed, clock, garage, fps, the start scene.
     std::map<std::string, std::string> RunSettings() const;
 
 private:
     bool RunFrames(long long n);
+    bool RunInput(const Command& c);
     bool CheckRun(const Command& c);
     bool Inspecting(const std::string& path, const nlohmann::json& value);
     GameHost& host_;
@@ -63,6 +69,7 @@ private:
     bool quitEmitted_ = false;
     double limit_ = -1;
     bool limitReached_ = false;
+    bool queueing_ = false;  // input commands queue their frame instead of running it
     StateRoots roots_;
     int logListener_ = 0;
     int prefListener_ = 0;

@@ -1,5 +1,7 @@
 #include "app/console/Recorder.h"
 
+#include <nlohmann/json.hpp>
+
 namespace skyshift::console {
 
 bool Recorder::Open(const std::filesystem::path& file, std::string* error) {
@@ -14,42 +16,82 @@ bool Recorder::Open(const std::filesystem::path& file, std::string* error) {
 std::string Recorder::Line(const Command& c) {
     std::string s = c.name;
     for (const auto& a : c.args) s += " " + a;
+    for (const auto& t : c.together) s += " ; " + Line(t);
     return s;
 }
 
-void Recorder::Attach(Console& console, bool freshStore) {
+std::string Recorder::StoreLine(const sky::PreferenceStore::Entry& e) {
+    nlohmann::ordered_json j = {{"key", e.key}};
+    switch (e.type) {
+        case sky::PreferenceStore::Type::Int: j["int"] = e.i; break;
+        case sky::PreferenceStore::Type::Float: j["float"] = static_cast<double>(e.f); break;
+        default: j["text"] = e.s; break;
+    }
+    // '#' starts a comment in a script; in JSON it can only stand inside a string, where an
+    // escape says the same.
+    std::string text = j.dump();
+    std::string out;
+    for (char ch : text) out += ch == '#' ? std::string("\\u0023") : std::string(1, ch);
+    return "store " + out;
+}
+
+void Recorder::Attach(Console& console, const std::vector<sky::PreferenceStore::Entry>& startStore) {
     console_ = &console;
     done_ = console.frame();
+    const bool fresh = startStore.empty();
     out_ << "# A recorded run of skyshift. Replay it with: skyshift sim --script THIS_FILE"
-         << (freshStore ? " (a fresh store: leave out --store or name a new file)" : "") << "\n"
+         << (fresh ? " (a fresh store: leave out --store or name a new file)"
+                   : " (leave out --store: the replay starts from the store listed below)")
+         << "\n"
          << "# The run line sets up the replay as the recording was; the last line prints the "
             "state\n"
          << "# digest, to compare with the recording's own.\n";
     std::string run = "run";
     for (const auto& [k, v] : console.RunSettings())
         if (!v.empty()) run += " " + k + "=" + v;
-    run += freshStore ? " store=fresh" : " store=kept";
+    run += fresh ? " store=fresh" : " store=listed";
     out_ << run << "\n";
+    for (const auto& e : startStore) out_ << StoreLine(e) << "\n";
     out_.flush();
     console.onInput = [this](const Command& c, std::uint64_t frame, bool ranFrame) {
         Write(c, frame, ranFrame);
     };
 }
 
+void Recorder::FillTo(std::uint64_t frames) {
+    if (frames > done_) out_ << "frames " << (frames - done_) << "\n";
+    done_ = std::max(done_, frames);
+}
+
+void Recorder::Flush() {
+    if (gathered_.empty()) return;
+    FillTo(gatheredFrame_ - 1);
+    std::string line = gathered_.front();
+    for (std::size_t k = 1; k < gathered_.size(); ++k) line += " ; " + gathered_[k];
+    out_ << line << "\n";
+    done_ = gatheredFrame_;
+    gathered_.clear();
+}
+
 void Recorder::Write(const Command& c, std::uint64_t frame, bool ranFrame) {
     if (finished_) return;
-    // The command takes effect in `frame`; the frames before it are plain ones.
-    const std::uint64_t before = frame - 1;
-    if (before > done_) out_ << "frames " << (before - done_) << "\n";
-    out_ << Line(c) << "\n";
-    done_ = ranFrame ? frame : before;
+    if (!ranFrame) {
+        // Acts between frames, before `frame`: written before that frame's input line.
+        if (gathered_.empty() || gatheredFrame_ != frame) Flush();
+        FillTo(frame - 1);
+        out_ << Line(c) << "\n";
+        return;
+    }
+    // Input for `frame`: gathered with the rest of that frame's input into one line.
+    if (!gathered_.empty() && gatheredFrame_ != frame) Flush();
+    gatheredFrame_ = frame;
+    gathered_.push_back(Line(c));
 }
 
 void Recorder::Finish() {
     if (finished_ || !console_) return;
-    const std::uint64_t now = console_->frame();
-    if (now > done_) out_ << "frames " << (now - done_) << "\n";
-    done_ = now;
+    Flush();
+    FillTo(console_->frame());
     out_ << "state\n";
     out_.flush();
     finished_ = true;

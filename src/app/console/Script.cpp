@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace skyshift::console {
 
 const std::vector<std::pair<std::string, std::string>>& CommandList() {
@@ -15,9 +17,12 @@ const std::vector<std::pair<std::string, std::string>>& CommandList() {
         {"frames", "N"},
         {"until-scene", "NAME [SECONDS]"},
         {"tap", "OPERATION [INT]"},
-        {"pointer", "down|up TYPE"},
-        {"drag", "TYPE DX DY"},
+        {"pointer", "down|up TYPE | down|up at X Y [ID]"},
+        {"drag", "TYPE DX DY | at X Y DX DY [ID]"},
         {"touch", "[X Y]"},
+        {"mouse", "X Y up|down"},
+        {"finger", "X Y | up"},
+        {"screen", "WIDTH HEIGHT"},
         {"axis", "NAME VALUE"},
         {"hold", "NAME"},
         {"release", "NAME"},
@@ -34,9 +39,16 @@ const std::vector<std::pair<std::string, std::string>>& CommandList() {
         {"hurt", "AMOUNT"},
         {"goto", "TAG"},
         {"state", ""},
-        {"run", "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [store=fresh|kept]"},
+        {"store", "{\"key\":KEY,\"int\"|\"float\"|\"text\":VALUE}"},
+        {"run", "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [scene=NAME] [store=fresh|kept|listed]"},
     };
     return list;
+}
+
+bool IsFrameInput(const std::string& name) {
+    static const char* const inputs[] = {"tap",   "pointer", "drag",   "touch", "axis",  "hold",  "release",
+                                          "press", "clock",   "load",   "mouse", "finger", "screen"};
+    return std::any_of(std::begin(inputs), std::end(inputs), [&](const char* n) { return name == n; });
 }
 
 bool ParseNumber(const std::string& s, double* out) {
@@ -80,9 +92,50 @@ bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* m
     return true;
 }
 
+namespace {
+std::optional<Command> ParseOne(const std::string& text, int line, std::string* error);
+
+// "axis Horizontal 1 ; hold Forward": input commands that share a frame. Only a line that starts
+// with an input command is split, so text values of `set` and `pref set` keep their semicolons.
+std::optional<Command> ParseJoined(const std::string& text, int line, std::string* error) {
+    std::vector<Command> parts;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t semi = text.find(';', from);
+        const std::string piece = text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        auto c = ParseOne(piece, line, error);
+        if (!c) {
+            if (error && error->empty()) *error = "an empty command between semicolons";
+            return std::nullopt;
+        }
+        if (!IsFrameInput(c->name)) {
+            if (error) *error = "\"" + c->name + "\" cannot share a frame: only input commands are joined by \";\"";
+            return std::nullopt;
+        }
+        parts.push_back(std::move(*c));
+        if (semi == std::string::npos) break;
+        from = semi + 1;
+    }
+    Command head = std::move(parts.front());
+    head.together.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+    return head;
+}
+}  // namespace
+
 std::optional<Command> ParseLine(const std::string& raw, int line, std::string* error) {
     std::string text = raw;
     if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    if (text.find(';') != std::string::npos) {
+        std::istringstream first(text);
+        std::string name;
+        first >> name;
+        if (IsFrameInput(name)) return ParseJoined(text, line, error);
+    }
+    return ParseOne(text, line, error);
+}
+
+namespace {
+std::optional<Command> ParseOne(const std::string& text, int line, std::string* error) {
     std::istringstream in(text);
     Command c;
     c.line = line;
@@ -105,8 +158,55 @@ std::optional<Command> ParseLine(const std::string& raw, int line, std::string* 
     if (c.name == "frames" && !(n == 1 && ParseInt(c.args[0], &i) && i >= 0)) return fail(usage);
     if (c.name == "until-scene" && !(n == 1 || (n == 2 && ParseNumber(c.args[1], &num) && num >= 0))) return fail(usage);
     if (c.name == "tap" && !(n == 1 || (n == 2 && ParseInt(c.args[1], &i)))) return fail(usage);
-    if (c.name == "pointer" && !(n == 2 && (c.args[0] == "down" || c.args[0] == "up"))) return fail(usage);
-    if (c.name == "drag" && !(n == 3 && ParseNumber(c.args[1], &num) && ParseNumber(c.args[2], &num))) return fail(usage);
+    // Numbers from position `from` on; `optionalId`: one more, a pointer id from 0.
+    auto numbers = [&](std::size_t from, std::size_t count, bool optionalId) {
+        if (n != from + count && !(optionalId && n == from + count + 1)) return false;
+        for (std::size_t k = from; k < from + count; ++k)
+            if (!ParseNumber(c.args[k], &num)) return false;
+        return n == from + count || (ParseInt(c.args[n - 1], &i) && i >= 0 && i <= 9);
+    };
+    if (c.name == "pointer") {
+        const bool downUp = n >= 1 && (c.args[0] == "down" || c.args[0] == "up");
+        const bool byType = n == 2 && c.args[1] != "at";
+        const bool atPoint = n >= 2 && c.args[1] == "at" && numbers(2, 2, true);
+        if (!downUp || !(byType || atPoint)) return fail(usage);
+    }
+    if (c.name == "drag") {
+        const bool byType = n == 3 && c.args[0] != "at" && ParseNumber(c.args[1], &num) && ParseNumber(c.args[2], &num);
+        const bool atPoint = n >= 1 && c.args[0] == "at" && numbers(1, 4, true);
+        if (!byType && !atPoint) return fail(usage);
+    }
+    if (c.name == "mouse" && !(n == 3 && ParseNumber(c.args[0], &num) && ParseNumber(c.args[1], &num) &&
+                               (c.args[2] == "up" || c.args[2] == "down")))
+        return fail(usage);
+    if (c.name == "finger" && !((n == 1 && c.args[0] == "up") || numbers(0, 2, false))) return fail(usage);
+    if (c.name == "screen") {
+        double w = 0, h = 0;
+        if (!(n == 2 && ParseNumber(c.args[0], &w) && ParseNumber(c.args[1], &h) && w >= 1 && h >= 1 && w <= 16384 &&
+              h <= 16384))
+            return fail(usage);
+    }
+    if (c.name == "store") {
+        // One key of the store a recording started from: the rest of the line is a JSON object.
+        nlohmann::json j;
+        const auto pos = text.find("store") + 5;
+        try {
+            j = nlohmann::json::parse(text.substr(pos));
+        } catch (const std::exception&) {
+            return fail(usage);
+        }
+        if (!j.is_object() || j.size() != 2 || !j.contains("key") || !j["key"].is_string()) return fail(usage);
+        if (j.contains("int") && j["int"].is_number_integer() && j["int"].get<long long>() >= INT32_MIN &&
+            j["int"].get<long long>() <= INT32_MAX)
+            c.args = {j["key"].get<std::string>(), "int", std::to_string(j["int"].get<long long>())};
+        else if (j.contains("float") && j["float"].is_number())
+            c.args = {j["key"].get<std::string>(), "float", nlohmann::json(j["float"].get<double>()).dump()};
+        else if (j.contains("text") && j["text"].is_string())
+            c.args = {j["key"].get<std::string>(), "text", j["text"].get<std::string>()};
+        else
+            return fail(usage);
+        return c;
+    }
     if (c.name == "touch" && !(n == 0 || (n == 2 && ParseNumber(c.args[0], &num) && ParseNumber(c.args[1], &num))))
         return fail(usage);
     if (c.name == "axis") {
@@ -156,7 +256,8 @@ std::optional<Command> ParseLine(const std::string& raw, int line, std::string* 
             const auto eq = kv.find('=');
             const std::string key = eq == std::string::npos ? kv : kv.substr(0, eq);
             if (eq == std::string::npos ||
-                (key != "version" && key != "seed" && key != "clock" && key != "garage" && key != "fps" && key != "store"))
+                (key != "version" && key != "seed" && key != "clock" && key != "garage" && key != "fps" && key != "store" &&
+                 key != "scene"))
                 return fail(usage);
         }
     }
@@ -164,5 +265,6 @@ std::optional<Command> ParseLine(const std::string& raw, int line, std::string* 
     if (c.name == "hurt" && !(n == 1 && ParseInt(c.args[0], &i) && i >= 0 && i <= INT32_MAX)) return fail(usage);
     return c;
 }
+}  // namespace
 
 }  // namespace skyshift::console

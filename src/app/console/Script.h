@@ -10,10 +10,16 @@ struct Command {
     std::string name;               // "wait", "tap", "pref", ...
     std::vector<std::string> args;  // the words after it
     int line = 0;
+    // Input commands written on the same line after " ; ": they take effect in the same frame.
+    std::vector<Command> together = {};
 };
 
-// Parses one line. Empty lines and comments give nullopt with no error; a line whose command is
-// unknown, or whose arguments do not fit the command, gives nullopt and sets *error.
+// The commands that give input to one frame (and so may share a line, joined by " ; ").
+bool IsFrameInput(const std::string& name);
+
+// Parses one line, with the input commands joined to it by " ; ". Empty lines and comments give
+// nullopt with no error; a line whose command is unknown, or whose arguments do not fit the
+// command, gives nullopt and sets *error.
 std::optional<Command> ParseLine(const std::string& text, int line, std::string* error);
 
 // Every command the console knows, with its argument pattern (for errors and docs).

@@ -21,6 +21,7 @@
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Inspect.h"
+#include "app/console/Recorder.h"
 #include "app/window/Renderer.h"
 #include "app/window/Sound.h"
 #include "platform/core/SceneLoader.h"
@@ -94,8 +95,10 @@ void ReadBindings(const std::string& rawSettings, std::map<std::string, std::vec
 struct Options {
     HostOptions host;
     std::string screenshot;
-    int frames = 120;
+    int frames = 0;  // 0: until the window closes (a screenshot or a measurement: 120)
     std::string script;
+    std::string record;
+    std::string events;
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool measure = false;
@@ -104,7 +107,8 @@ struct Options {
 int Usage(const std::string& why) {
     std::cerr << "skyshift: " << why << "\n"
               << "usage: skyshift [--store PATH] [--scene NAME] [--garage browse|custom] [--clock T] [--seed N]\n"
-                 "                [--size WxH] [--fullscreen] [--screenshot FILE --frames N] [--script FILE] [--measure]\n";
+                 "                [--size WxH] [--fullscreen] [--screenshot FILE] [--frames N] [--script FILE] [--measure]\n"
+                 "                [--record FILE] [--events FILE]\n";
     return 2;
 }
 
@@ -118,6 +122,63 @@ void WritePng(const std::string& file, int w, int h) {
         std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row, flipped.data() + static_cast<std::size_t>(y) * row);
     stbi_write_png(file.c_str(), w, h, 4, flipped.data(), static_cast<int>(row));
 }
+
+// A recording steps the game at this frame rate, as `skyshift sim` does by default.
+constexpr double kRecordFps = 60;
+
+// A number for a command: at most three decimals, no trailing zeros. The game gets the value the
+// text says, so a replay of the text gives the same.
+std::string Num(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0" || s.empty()) s = "0";
+    return s;
+}
+
+// The window's input as console commands. Held state (controls, the pointer, the screen size) is
+// sent when it changes; events are sent as they come.
+class InputFeed {
+public:
+    explicit InputFeed(console::Console& con) : con_(con) {}
+    void Send(std::string name, std::vector<std::string> args) {
+        con_.Queue(console::Command{std::move(name), std::move(args), 0, {}});
+    }
+    void Axis(const std::string& name, float value) {
+        const std::string v = Num(value);
+        auto [it, added] = axes_.try_emplace(name, "0");
+        if (it->second == v) return;
+        it->second = v;
+        Send("axis", {name, v});
+    }
+    void Button(const std::string& name, bool held) {
+        bool& was = buttons_[name];
+        if (was == held) return;
+        was = held;
+        Send(held ? "hold" : "release", {name});
+    }
+    void Mouse(Vec2 at, bool down) {
+        std::vector<std::string> args{Num(at.x), Num(at.y), down ? "down" : "up"};
+        if (args == mouse_) return;
+        mouse_ = args;
+        Send("mouse", std::move(args));
+    }
+    void Screen(int w, int h) {
+        if (w == w_ && h == h_) return;
+        w_ = w;
+        h_ = h;
+        Send("screen", {std::to_string(w), std::to_string(h)});
+    }
+
+private:
+    console::Console& con_;
+    std::map<std::string, std::string> axes_;
+    std::map<std::string, bool> buttons_;
+    std::vector<std::string> mouse_{"0", "0", "up"};
+    int w_ = 0, h_ = 0;
+};
 
 void Inspector(GameHost& game, Object*& selected) {
     Runtime& rt = game.rt();
@@ -176,6 +237,8 @@ int Run(int argc, char** argv) {
         else if (a == "--screenshot") o.screenshot = next();
         else if (a == "--frames") o.frames = std::atoi(next().c_str());
         else if (a == "--script") o.script = next();
+        else if (a == "--record") o.record = next();
+        else if (a == "--events") o.events = next();
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--measure") o.measure = true;
         else if (a == "--size") {
@@ -183,7 +246,12 @@ int Run(int argc, char** argv) {
             if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2) return Usage("--size needs WxH");
         } else return Usage("unknown option " + a);
     }
+    if (o.frames < 0) return Usage("--frames needs a count");
+    if (o.frames == 0 && (!o.screenshot.empty() || o.measure)) o.frames = 120;
+    if (!o.record.empty() && !o.screenshot.empty()) return Usage("--record plays at the player's pace: no --screenshot with it");
     if (!o.host.store && o.screenshot.empty()) o.host.store = PreferenceStore::DefaultPath();
+    // A recording starts from a clock its replay can name.
+    if (!o.record.empty() && !o.host.clock) o.host.clock = GameHost::LocalNow();
     o.host.analyticsFile = o.screenshot.empty();
 
     GameHost game;
@@ -243,50 +311,83 @@ int Run(int argc, char** argv) {
     Sound sound;
     if (o.screenshot.empty() && sound.Open()) sound.Attach(rt, static_cast<float>(settings.Number("volume", 1)));
 
-    // A script first (screenshots of a given moment), with its events thrown away.
+    // Every input of the window reaches the game as a console command, the ones a script gives,
+    // so a recording of them replays in `skyshift sim` to the same state.
+    std::ofstream eventFile;
+    if (!o.events.empty()) {
+        eventFile.open(o.events);
+        if (!eventFile) {
+            std::cerr << "skyshift: cannot write " << o.events << "\n";
+            return 2;
+        }
+    }
+    std::ostream nowhere(nullptr);
+    console::Console con(game, o.events.empty() ? nowhere : eventFile, kRecordFps);
+    AttachGame(con, game);
+    log::SetConsoleOutput(true);  // the console's log events go to its file; the player sees them too
+    console::Recorder recorder;
+    const bool recording = !o.record.empty();
+    if (recording) {
+        if (!recorder.Open(o.record, &err)) {
+            std::cerr << "skyshift: " << err << "\n";
+            return 2;
+        }
+        recorder.Attach(con, game.startStore());
+    }
+    // A script first (screenshots of a given moment).
     if (!o.script.empty()) {
-        std::ofstream sink("/dev/null");
-        console::Console con(game, sink, 60);
-        AttachGame(con, game);
         std::ifstream in(o.script);
+        if (!in) {
+            std::cerr << "skyshift: cannot read " << o.script << "\n";
+            return 2;
+        }
         con.RunStream(in, true);
     }
+    InputFeed feed(con);
 
     std::map<std::string, std::vector<KeyBinding>> keys;
     std::map<std::string, std::vector<std::string>> opKeys;
     ReadBindings(settings.raw, keys, opKeys);
     std::map<SDL_JoystickID, SDL_GameController*> pads;
-    InputState& input = InputState::Of(rt);
     UISystem& ui = UISystem::Of(rt);
+    // The first of a key's operations that a shown, interactable button is bound to.
+    auto pressFirst = [&](const std::vector<std::string>& ops) {
+        for (auto& op : ops)
+            if (ui.FindButton(op)) {
+                feed.Send("tap", {op});
+                return;
+            }
+    };
     bool running = true, showInspector = false;
     Object* selected = nullptr;
     Vec2 mouse{0, 0}, mouseDelta{0, 0};
     bool leftDown = false, rightDown = false;
     std::vector<double> frameTimes;
     auto last = std::chrono::steady_clock::now();
+    double behind = 0;  // recording: real time not yet stepped
     int frame = 0;
     while (running) {
         mouseDelta = {0, 0};
+        int fw = 0, fh = 0;
+        SDL_GL_GetDrawableSize(win, &fw, &fh);
+        feed.Screen(fw, fh);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
-            int fw = 0, fh = 0, ww = 0, wh = 0;
-            SDL_GL_GetDrawableSize(win, &fw, &fh);
+            int ww = 0, wh = 0;
             SDL_GetWindowSize(win, &ww, &wh);
             const float sx = ww ? static_cast<float>(fw) / ww : 1.f, sy = wh ? static_cast<float>(fh) / wh : 1.f;
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseOnFocusLoss && o.screenshot.empty())
-                        rt.PostInput([&ui] { ui.Press("PT07GamePlay.Pause"); });
+                        pressFirst({"PT07GamePlay.Pause"});
                     break;
                 case SDL_MOUSEMOTION:
                     mouse = Vec2(static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy);
                     mouseDelta += Vec2(static_cast<float>(e.motion.xrel) * sx, static_cast<float>(e.motion.yrel) * sy);
-                    if (leftDown && !io.WantCaptureMouse) {
-                        const Vec2 at = mouse, d(e.motion.xrel * sx, e.motion.yrel * sy);
-                        rt.PostInput([&ui, at, d] { ui.Drag(at, d); });
-                    }
+                    if (leftDown && !io.WantCaptureMouse)
+                        feed.Send("drag", {"at", Num(mouse.x), Num(mouse.y), Num(e.motion.xrel * sx), Num(e.motion.yrel * sy)});
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
@@ -294,8 +395,7 @@ int Run(int argc, char** argv) {
                     mouse = Vec2(static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
                     if (e.button.button == SDL_BUTTON_LEFT && !io.WantCaptureMouse) {
                         leftDown = down;
-                        const Vec2 at = mouse;
-                        rt.PostInput([&ui, at, down] { down ? (void)ui.PointerDown(at) : (void)ui.PointerUp(at); });
+                        feed.Send("pointer", {down ? "down" : "up", "at", Num(mouse.x), Num(mouse.y)});
                     }
                     if (e.button.button == SDL_BUTTON_RIGHT) rightDown = down;
                     break;
@@ -303,27 +403,19 @@ int Run(int argc, char** argv) {
                 case SDL_FINGERDOWN:
                 case SDL_FINGERUP:
                 case SDL_FINGERMOTION: {
-                    const Vec2 p(e.tfinger.x * static_cast<float>(fw), e.tfinger.y * static_cast<float>(fh));
-                    const Uint32 kind = e.type;
-                    const Vec2 d(e.tfinger.dx * fw, e.tfinger.dy * fh);
-                    rt.PostInput([&ui, kind, p, d] {
-                        if (kind == SDL_FINGERDOWN) ui.PointerDown(p, 1);
-                        else if (kind == SDL_FINGERUP) ui.PointerUp(p, 1);
-                        else ui.Drag(p, d, 1);
-                    });
-                    input.SetTouch(e.type != SDL_FINGERUP, p);
+                    // Fingers are pointer 1 (the mouse is 0).
+                    const std::string x = Num(e.tfinger.x * static_cast<float>(fw)), y = Num(e.tfinger.y * static_cast<float>(fh));
+                    if (e.type == SDL_FINGERDOWN) feed.Send("pointer", {"down", "at", x, y, "1"});
+                    else if (e.type == SDL_FINGERUP) feed.Send("pointer", {"up", "at", x, y, "1"});
+                    else feed.Send("drag", {"at", x, y, Num(e.tfinger.dx * fw), Num(e.tfinger.dy * fh), "1"});
+                    if (e.type == SDL_FINGERUP) feed.Send("finger", {"up"});
+                    else feed.Send("finger", {x, y});
                     break;
                 }
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.sym == SDLK_F1) showInspector = !showInspector;
-                    if (auto it = opKeys.find(SDL_GetKeyName(e.key.keysym.sym)); it != opKeys.end()) {
-                        const auto ops = it->second;
-                        rt.PostInput([&ui, ops] {
-                            for (auto& op : ops)
-                                if (ui.Press(op)) break;
-                        });
-                    }
+                    if (auto it = opKeys.find(SDL_GetKeyName(e.key.keysym.sym)); it != opKeys.end()) pressFirst(it->second);
                     break;
                 case SDL_CONTROLLERDEVICEADDED:
                     if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
@@ -371,23 +463,31 @@ int Run(int argc, char** argv) {
             axes["Mouse Y"] -= mouseDelta.y / 20.f;
         }
         if (invertPitch) axes["Mouse Y"] = -axes["Mouse Y"];
-        for (auto& [n, v] : axes) input.SetAxis(n, std::clamp(v, -1.f, 1.f));
-        for (auto& [n, held] : buttons) input.SetButton(n, held);
-        input.SetPointer(mouse, leftDown);
+        for (auto& [n, v] : axes) feed.Axis(n, std::clamp(v, -1.f, 1.f));
+        for (auto& [n, held] : buttons) feed.Button(n, held);
+        feed.Mouse(mouse, leftDown);
 
-        int fw = 0, fh = 0;
-        SDL_GL_GetDrawableSize(win, &fw, &fh);
-        ui.screenSize = Vec2(static_cast<float>(fw), static_cast<float>(fh));
         auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (!o.screenshot.empty()) dt = 1.0 / 60;
         if (o.measure && frame > 0) frameTimes.push_back(dt * 1000.0);
-        game.Frame(std::min(dt, 0.1));
+        dt = std::min(dt, 0.1);
+        if (recording) {
+            // The console's fixed frames, as many as the real time asks for: the replay steps the
+            // very same frames. Input waits for the next of them.
+            behind += dt;
+            while (behind >= 1.0 / kRecordFps && !con.quit()) {
+                con.Frame();
+                behind -= 1.0 / kRecordFps;
+            }
+        } else {
+            con.Frame(dt);
+        }
         sound.Update(rt);
-        if (rt.quitRequested()) running = false;
+        if (rt.quitRequested() || con.quit()) running = false;
 
-        renderer.DrawScene(rt, fw, fh, static_cast<float>(std::min(dt, 0.1)));
+        renderer.DrawScene(rt, fw, fh, static_cast<float>(dt));
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -396,17 +496,23 @@ int Run(int argc, char** argv) {
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frame;
-        if (!o.screenshot.empty() && frame >= o.frames) {
-            WritePng(o.screenshot, fw, fh);
+        if (o.frames > 0 && frame >= o.frames) {
+            if (!o.screenshot.empty()) WritePng(o.screenshot, fw, fh);
             running = false;
         }
-        if (o.measure && frame >= o.frames) running = false;
         SDL_GL_SwapWindow(win);
     }
     if (o.measure && !frameTimes.empty()) {
         std::sort(frameTimes.begin(), frameTimes.end());
         std::cout << "frames " << frameTimes.size() << " median_ms " << frameTimes[frameTimes.size() / 2] << " p99_ms "
                   << frameTimes[std::min(frameTimes.size() - 1, frameTimes.size() * 99 / 100)] << "\n";
+    }
+    if (recording) {
+        // The recording ends with the state digest, and so does this run's event file.
+        recorder.Finish();
+        con.Run(console::Command{"state", {}, 0});
+        std::cerr << "skyshift: recorded " << con.frame() << " frames to " << o.record
+                  << " (replay: skyshift sim --script " << o.record << ")\n";
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -1,0 +1,75 @@
+// Input a front-end queues for its own frames (the window does), recorded and replayed: the
+// commands of one frame share a script line, and the replay ends in the same state.
+#include <fstream>
+#include <sstream>
+
+#include "app/console/Recorder.h"
+#include "app/console/Script.h"
+#include "e2e/E2E.h"
+
+namespace skyshift::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using console::Command;
+
+std::vector<std::string> ScriptLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#' && line.rfind("run ", 0) != 0) out.push_back(line);
+    return out;
+}
+
+TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
+    const fs::path script = fs::temp_directory_path() / ("skyshift-queued-" + std::to_string(::getpid()) + ".replay");
+    nlohmann::json recorded;
+    {
+        e2e::Run run;
+        ASSERT_TRUE(run.ok());
+        auto& con = run.console();
+        console::Recorder rec;
+        std::string err;
+        ASSERT_TRUE(rec.Open(script, &err)) << err;
+        rec.Attach(con, run.host().startStore());
+        ASSERT_EQ(run.Play("until-scene MainMenu 10\nwait 1\n"), 0);
+        EXPECT_TRUE(con.Queue(Command{"screen", {"1280", "720"}}));
+        EXPECT_TRUE(con.Queue(Command{"axis", {"Horizontal", "1"}}));
+        EXPECT_TRUE(con.Queue(Command{"hold", {"Forward"}}));
+        con.Frame();
+        con.Frame();
+        ASSERT_EQ(run.Play("pref set Marker int 3\n"), 0);
+        // The main menu's Play button, clicked where a 1280 x 720 window shows it.
+        EXPECT_TRUE(con.Queue(Command{"pointer", {"down", "at", "266", "279"}}));
+        EXPECT_TRUE(con.Queue(Command{"pointer", {"up", "at", "266", "279"}}));
+        EXPECT_TRUE(con.Queue(Command{"mouse", {"266", "279", "up"}}));
+        for (int k = 0; k < 90; ++k) con.Frame();
+        EXPECT_FALSE(con.Queue(Command{"wait", {"1"}})) << "only input is queued";
+        rec.Finish();
+        con.Run(Command{"state", {}});
+        recorded = run.Inspected("state");
+        ASSERT_EQ(run.Events("scene").back()["name"], "garage_scene") << "the click missed Play";
+    }
+    const auto lines = ScriptLines(script);
+    ASSERT_GE(lines.size(), 6u);
+    const std::vector<std::string> tail(lines.end() - 6, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"screen 1280 720 ; axis Horizontal 1 ; hold Forward", "frames 1",
+                                              "pref set Marker int 3",
+                                              "pointer down at 266 279 ; pointer up at 266 279 ; mouse 266 279 up",
+                                              "frames 89", "state"}));
+
+    e2e::Run replay;
+    ASSERT_TRUE(replay.ok());
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(replay.Play(text.str()), 0) << replay.Dump();
+    EXPECT_EQ(replay.Inspected("state")["digest"], recorded["digest"]);
+    EXPECT_EQ(replay.Inspected("state")["store"], recorded["store"]);
+    std::error_code ec;
+    fs::remove(script, ec);
+}
+
+}  // namespace
+}  // namespace skyshift::e2e
