@@ -320,9 +320,22 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
     const float k = static_cast<float>(h) / Canvas::kReferenceHeight;
     for (Object* o : ui.DrawOrder()) {
         auto* rect = o->GetComponent<RectTransform>();
-        const Rect r = rect->canvasRect();
+        // Each element is drawn as laid out unturned (a, b: its upper left and lower right on
+        // the screen), then a turned one is carried by its turn: image corners through
+        // AddImageQuad, the vertices of fills and text as they are added.
+        const CanvasPlacement place = rect->placement();
+        const bool turned = place.turned();
+        const Rect& r = place.rect;
         const Vec2 a = ui.CanvasToScreen({r.x, r.y + r.height});
         const Vec2 b = ui.CanvasToScreen({r.x + r.width, r.y});
+        auto turn = [&](ImVec2 p) {
+            const Vec2 q = ui.CanvasToScreen(place.ToCanvas(ui.ScreenToCanvas(Vec2(p.x, p.y))));
+            return ImVec2(q.x, q.y);
+        };
+        auto turnAddedSince = [&](int first) {
+            if (!turned) return;
+            for (int i = first; i < dl->VtxBuffer.Size; ++i) dl->VtxBuffer[i].pos = turn(dl->VtxBuffer[i].pos);
+        };
         const float alpha = UISystem::GroupAlpha(*o);
         if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
             float fx = 1.f;
@@ -336,15 +349,25 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
                 col = Color(col.r * img->sprite->tint.r, col.g * img->sprite->tint.g, col.b * img->sprite->tint.b, col.a * img->sprite->tint.a);
                 const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(TextureFor(img->sprite->texture.get())));
                 const float u1 = img->fillMethod == FillMethod::Vertical ? 1.f : fx;
-                dl->AddImage(id, ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ImVec2(0, 0), ImVec2(u1, 1), ToImColor(col, alpha));
+                if (turned)
+                    dl->AddImageQuad(id, turn(ImVec2(aa.x, aa.y)), turn(ImVec2(bb.x, aa.y)), turn(ImVec2(bb.x, bb.y)),
+                                     turn(ImVec2(aa.x, bb.y)), ImVec2(0, 0), ImVec2(u1, 0), ImVec2(u1, 1), ImVec2(0, 1),
+                                     ToImColor(col, alpha));
+                else
+                    dl->AddImage(id, ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ImVec2(0, 0), ImVec2(u1, 1), ToImColor(col, alpha));
             } else {
+                // The rounded fill keeps its rounded corners when it turns.
+                const int first = dl->VtxBuffer.Size;
                 dl->AddRectFilled(ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ToImColor(col, alpha), 6.f * k);
+                turnAddedSince(first);
             }
         }
         if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) {
+            const int first = dl->VtxBuffer.Size;
             dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y), IM_COL32(40, 40, 40, static_cast<int>(200 * alpha)), 4);
             dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(a.x + (b.x - a.x) * sl->value(), b.y),
                               IM_COL32(90, 200, 90, static_cast<int>(255 * alpha)), 4);
+            turnAddedSince(first);
         }
         if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
             const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
@@ -358,7 +381,14 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
             if (al % 3 == 2) x = b.x - ts.x;
             if (al / 3 == 1) y = (a.y + b.y - ts.y) / 2;
             if (al / 3 == 2) y = b.y - ts.y;
+            // Turned text may be laid out partly off the screen before it turns onto it: its
+            // glyphs are added under a wider clip, so that none is culled.
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            if (turned) dl->PushClipRect(ImVec2(-4 * fw, -4 * fh), ImVec2(5 * fw, 5 * fh));
+            const int first = dl->VtxBuffer.Size;
             dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), t->text.c_str(), nullptr, wrap);
+            turnAddedSince(first);
+            if (turned) dl->PopClipRect();
         }
     }
     // Immediate-mode labels (frame-rate display, flight HUD).

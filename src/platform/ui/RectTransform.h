@@ -1,8 +1,11 @@
 #pragma once
 // Layout of a UI element on its canvas. The element's position is its object's local position
 // (x right, y up, in reference pixels of 1920 x 1080, relative to its anchor in the parent's
-// rectangle); its scale is the object's local scale, so tweens move and scale UI like anything
-// else.
+// rectangle); its scale is the object's local scale and its turn is the object's local z
+// rotation (counter-clockwise on the canvas, about the pivot), so tweens move, scale and spin
+// UI like anything else. Children of a turned element turn with it.
+#include <array>
+
 #include "platform/core/Object.h"
 
 namespace sky {
@@ -17,12 +20,41 @@ struct Rect {
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
 };
 
+// Where an element lies on the canvas: its rectangle as laid out in its parent's frame before
+// any turn (`rect`, scales applied), and the rigid turn that carries that frame onto the
+// canvas (the element's own z rotation about its pivot, then its parents' about theirs). An
+// element with no turned ancestor has the identity turn: its points go through unchanged.
+struct CanvasPlacement {
+    Rect rect;
+    float cosTurn = 1, sinTurn = 0;  // of the total turn
+    Vec2 offset{0, 0};               // translation of the turn
+    float radians = 0;               // the total turn, counter-clockwise, in (-pi, pi]
+
+    float degrees() const { return radians * 57.2957795f; }
+    bool turned() const { return sinTurn != 0 || cosTurn != 1 || offset.x != 0 || offset.y != 0; }
+    // From the element's unturned frame (where `rect` is axis-aligned) to the canvas, and back.
+    Vec2 ToCanvas(Vec2 p) const {
+        return {cosTurn * p.x - sinTurn * p.y + offset.x, sinTurn * p.x + cosTurn * p.y + offset.y};
+    }
+    Vec2 FromCanvas(Vec2 p) const {
+        const Vec2 d{p.x - offset.x, p.y - offset.y};
+        return {cosTurn * d.x + sinTurn * d.y, -sinTurn * d.x + cosTurn * d.y};
+    }
+    // Lower left, lower right, upper right, upper left of the element (counter-clockwise).
+    std::array<Vec2, 4> corners() const;
+    // The point is inside the turned rectangle (edges included; a rectangle of no size holds
+    // nothing).
+    bool Contains(Vec2 canvasPoint) const { return rect.Contains(FromCanvas(canvasPoint)); }
+    // The axis-aligned box around the corners; `rect` itself when nothing turns.
+    Rect bounds() const;
+};
+
 class RectTransform : public Component {
     SKY_COMPONENT(RectTransform)
 public:
     Vec2 size{100, 100};
     Vec2 anchor{0.5f, 0.5f};  // where in the parent's rectangle the position is measured from
-    Vec2 pivot{0.5f, 0.5f};   // which point of the element sits at its position
+    Vec2 pivot{0.5f, 0.5f};   // which point of the element sits at its position (and it turns about)
     bool stretch = false;     // fill the parent's rectangle (size is then a margin to subtract)
 
     void fields(FieldVisitor& v) override {
@@ -31,9 +63,16 @@ public:
         v.field("pivot", pivot);
         v.field("stretch", stretch);
     }
-    // The element's rectangle in canvas coordinates (origin lower left, 1920 x 1080), scales
-    // applied.
+    // The element's axis-aligned bounds in canvas coordinates (origin lower left, 1920 x 1080),
+    // scales and turns applied: for an element that does not turn, its rectangle.
     Rect canvasRect() const;
+    // The element's four corners on the canvas (see CanvasPlacement::corners).
+    std::array<Vec2, 4> canvasCorners() const { return placement().corners(); }
+    // The canvas point lies in the element as drawn (turned).
+    bool ContainsCanvasPoint(Vec2 p) const { return placement().Contains(p); }
+    // The whole layout of the element: unturned rectangle and turn.
+    CanvasPlacement placement() const;
+
     Vec3 localPosition() const { return transform().localPosition(); }
     void SetLocalPosition(const Vec3& p) { transform().SetLocalPosition(p); }
     Vec3 localScale() const { return transform().localScale(); }

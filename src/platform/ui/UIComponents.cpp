@@ -1,5 +1,6 @@
 // Registration and the small behaviours of the UI components.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
@@ -21,17 +22,53 @@ SKY_REGISTER_COMPONENT(Image);
 SKY_REGISTER_COMPONENT(Slider);
 SKY_REGISTER_COMPONENT(Button);
 
+namespace {
+// The turn of a rotation about the screen normal (its twist about z), in radians; turns about x
+// and y do not show on a flat canvas.
+float TurnOf(const Quat& q) {
+    return q.z == 0.f ? 0.f : 2.f * std::atan2(q.z, q.w);
+}
+constexpr float kPi = 3.14159265358979f;
+}  // namespace
+
+std::array<Vec2, 4> CanvasPlacement::corners() const {
+    const Rect& r = rect;
+    return {ToCanvas({r.x, r.y}), ToCanvas({r.x + r.width, r.y}),
+            ToCanvas({r.x + r.width, r.y + r.height}), ToCanvas({r.x, r.y + r.height})};
+}
+
+Rect CanvasPlacement::bounds() const {
+    if (!turned()) return rect;
+    const auto c = corners();
+    Vec2 lo = c[0], hi = c[0];
+    for (const Vec2& p : c) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 Rect RectTransform::canvasRect() const {
-    // The parent's rectangle: the nearest parent with a RectTransform, or the whole canvas.
-    Rect parentRect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    return placement().bounds();
+}
+
+CanvasPlacement RectTransform::placement() const {
+    // The parent's placement: the nearest parent with a RectTransform, or the whole canvas.
+    // Objects between the two (not canvases) add their turn to this element's own.
+    CanvasPlacement parent;
+    parent.rect = Rect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
     Vec3 parentScale{1, 1, 1};
+    float turn = TurnOf(transform().localRotation());
     for (Object* p = gameObject().parent(); p; p = p->parent()) {
         if (auto* prt = p->GetComponent<RectTransform>()) {
-            parentRect = prt->canvasRect();
+            parent = prt->placement();
             parentScale = p->transform().lossyScale();
             break;
         }
+        if (!p->GetComponent<Canvas>()) turn += TurnOf(p->transform().localRotation());
     }
+    // Laid out in the parent's unturned frame.
+    const Rect& parentRect = parent.rect;
     const Vec3 lp = transform().localPosition();
     const Vec3 s = transform().lossyScale();
     Vec2 sz = size;
@@ -42,7 +79,20 @@ Rect RectTransform::canvasRect() const {
     const Vec2 origin{parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x,
                       parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y};
     const float w = sz.x * s.x, h = sz.y * s.y;
-    return Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
+    CanvasPlacement out = parent;
+    out.rect = Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
+    if (turn == 0.f) return out;
+    // Turned about its pivot, then carried by the parent's turn: the pivot lands where the
+    // parent puts it, and the frame turns by the sum of the turns.
+    float total = std::remainder(parent.radians + turn, 2 * kPi);
+    if (total <= -kPi) total += 2 * kPi;
+    out.radians = total;
+    out.cosTurn = std::cos(total);
+    out.sinTurn = std::sin(total);
+    const Vec2 pivotOnCanvas = parent.ToCanvas(origin);
+    out.offset = pivotOnCanvas - Vec2(out.cosTurn * origin.x - out.sinTurn * origin.y,
+                                      out.sinTurn * origin.x + out.cosTurn * origin.y);
+    return out;
 }
 
 void Image::SetFillAmount(float f) {
@@ -57,8 +107,10 @@ void Slider::OnPointerDown(const PointerEvent& e) {
     if (!interactable) return;
     auto* rt = GetComponent<RectTransform>();
     if (!rt) return;
-    const Rect r = rt->canvasRect();
-    const Vec2 p = UISystem::Of(runtime()).ScreenToCanvas(e.position);
+    // Along the slider's own width, however it is turned.
+    const CanvasPlacement at = rt->placement();
+    const Rect& r = at.rect;
+    const Vec2 p = at.FromCanvas(UISystem::Of(runtime()).ScreenToCanvas(e.position));
     if (r.width > 0) SetValue((p.x - r.x) / r.width);
 }
 

@@ -83,7 +83,8 @@ Object* UISystem::HitTest(Vec2 screen) const {
         if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget)
             target = true;
         if (!target || !BlocksRaycasts(*o)) continue;
-        if (o->GetComponent<RectTransform>()->canvasRect().Contains(p)) return o;
+        // The rectangle as drawn: turned with the element and its parents.
+        if (o->GetComponent<RectTransform>()->ContainsCanvasPoint(p)) return o;
     }
     return nullptr;
 }
@@ -165,7 +166,7 @@ Button* UISystem::FindButton(std::string_view op, int arg) const {
             if (found || !b->IsUsable() || !b->IsBoundTo(op, arg)) continue;
             // A button shrunk to nothing (hidden controls) cannot be pressed by a player.
             if (auto* r = o.GetComponent<RectTransform>()) {
-                const Rect rect = r->canvasRect();
+                const Rect rect = r->placement().rect;
                 if (rect.width <= 0 || rect.height <= 0) continue;
             }
             found = b;
@@ -179,7 +180,10 @@ bool UISystem::Press(std::string_view op, int arg) {
     if (!b) return false;
     Object& o = b->gameObject();
     Vec2 at{screenSize.x / 2, screenSize.y / 2};
-    if (auto* rt = o.GetComponent<RectTransform>()) at = CanvasToScreen(rt->canvasRect().center());
+    if (auto* rt = o.GetComponent<RectTransform>()) {
+        const CanvasPlacement place = rt->placement();
+        at = CanvasToScreen(place.ToCanvas(place.rect.center()));
+    }
     SendDown(o, at);
     SendUp(o, at);
     return true;
