@@ -1,12 +1,10 @@
 #include "platform/core/PrefabLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/TextFile.h"
 
 namespace sky {
 
@@ -30,14 +28,9 @@ Object* PrefabLibrary::Get(std::string_view name, std::string* error) {
         return nullptr;
     }
     const auto file = rt_.assetsDir() / "prefabs" / (std::string(name) + ".json");
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = file.string() + " cannot be read";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!Load(std::string(name), ss.str(), file.filename().string(), error)) return nullptr;
+    std::string text;
+    if (!ReadTextFile(file, &text, error)) return nullptr;
+    if (!Load(std::string(name), text, file.filename().string(), error)) return nullptr;
     return byName_[std::string(name)];
 }
 

@@ -1,14 +1,13 @@
 #include "platform/core/SceneLoader.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/PrefabLibrary.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/TextFile.h"
 
 namespace sky {
 
@@ -192,14 +191,9 @@ private:
 };
 
 bool SceneLoader::LoadFile(const std::filesystem::path& file, Scene& into, std::string* error) {
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), file.filename().string(), into, error);
+    std::string text;
+    if (!ReadTextFile(file, &text, error)) return false;
+    return LoadText(text, file.filename().string(), into, error);
 }
 
 bool SceneLoader::LoadText(const std::string& text, const std::string& source, Scene& into, std::string* error) {

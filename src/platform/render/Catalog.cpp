@@ -1,13 +1,12 @@
 #include "platform/render/Catalog.h"
 
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/Assets.h"
 
 namespace sky {
@@ -107,14 +106,9 @@ std::shared_ptr<Texture> MakeTexture(const std::string& name, Entry& e) {
 
 bool RenderCatalog::LoadFile(const std::filesystem::path& file, AssetCatalog& into,
                              std::string* error) {
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadText(ss.str(), file.filename().string(), into, error);
+    std::string text;
+    if (!ReadTextFile(file, &text, error)) return false;
+    return LoadText(text, file.filename().string(), into, error);
 }
 
 bool RenderCatalog::LoadDefault(Runtime& rt, std::string* error) {
