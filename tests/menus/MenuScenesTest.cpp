@@ -6,6 +6,7 @@
 
 #include "menus/SpinWheel.h"
 #include "platform/kits/TrustedClock.h"
+#include "platform/render/Catalog.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/UISystem.h"
@@ -23,6 +24,11 @@ class MenuScenesTest : public sky::testing::Headless {
 protected:
     void SetUp() override {
         const std::string dir = std::string(SKYSHIFT_SOURCE_DIR) + "/assets/scenes/";
+        // The shipped sprites the scenes name (the spin wheel's disc).
+        std::string catalogError;
+        ASSERT_TRUE(RenderCatalog::LoadFile(std::string(SKYSHIFT_SOURCE_DIR) + "/assets/catalog.json", rt().assets(),
+                                            &catalogError))
+            << catalogError;
         for (const char* name : {"Loading", "MainMenu", "LevelSelection", "SpinWheel"})
             rt().AddScene(name, dir + name + ".json");
         // The scenes of the other screens, as empty stand-ins.

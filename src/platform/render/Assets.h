@@ -27,14 +27,14 @@ public:
     Color color = Color::White();
     Color color2 = Color::Black();
     int width = 64, height = 64;
-    int cells = 8;  // stripes or checks across the texture
+    int cells = 8;  // stripes or checks across the texture, a wheel's segments
     // RGBA8 pixels, rows from the bottom (v = 0) up, made on first use.
     const std::vector<unsigned char>& pixels() const;
     // The colour at pixel (x, y) as stored (0..255 per channel).
     std::array<unsigned char, 4> PixelAt(int x, int y) const;
 
-    static constexpr const char* kPatterns[] = {"solid",    "stripes", "checks",
-                                                "gradient", "frame",   "noise"};
+    static constexpr const char* kPatterns[] = {"solid", "stripes", "checks", "gradient",
+                                                "frame", "noise",   "wheel"};
     static constexpr const char* kIconShapes[] = {
         "circle", "ring",  "star", "triangle", "arrow", "lock", "cross", "plus", "pause", "play",
         "coin",   "heart", "bolt", "flame",    "skull", "wing", "home",  "back", "gear",  "cart"};

@@ -136,6 +136,17 @@ const std::vector<unsigned char>& Texture::pixels() const {
                 c = border ? color2 : color;
             } else if (pattern == "noise") {
                 c = Hash(x, y) ? color2 : color;
+            } else if (pattern == "wheel") {
+                // A disc of `cells` segments in turn of the two colours, the first centred on
+                // the top; clear outside.
+                const float dx = u - 0.5f, dy = v - 0.5f;
+                if (dx * dx + dy * dy > 0.25f) {
+                    c = Color(0, 0, 0, 0);
+                } else {
+                    const float turn = std::atan2(dx, dy) / (2.f * 3.14159265f);  // 0 at the top
+                    const long k = std::lround(turn * static_cast<float>(n));
+                    c = ((k % n) + n) % n % 2 ? color2 : color;
+                }
             } else if (pattern.rfind("icon:", 0) == 0) {
                 c = Icon(pattern.substr(5), u, v) ? color : color2;
             }

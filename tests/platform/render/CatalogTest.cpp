@@ -200,6 +200,17 @@ TEST(TextureTest, PatternsProduceTheirPixels) {
         EXPECT_GT(reds, 64);
         EXPECT_LT(reds, 192);
     }
+    {
+        // Four segments, the first centred on the top (rows run from the bottom up): top and
+        // bottom red, left and right blue, the corners clear.
+        auto t = Make("wheel", 32, 32, 4);
+        EXPECT_EQ(t.PixelAt(16, 28), red);
+        EXPECT_EQ(t.PixelAt(16, 3), red);
+        EXPECT_EQ(t.PixelAt(28, 16), blue);
+        EXPECT_EQ(t.PixelAt(3, 16), blue);
+        EXPECT_EQ(t.PixelAt(0, 0)[3], 0);
+        EXPECT_EQ(t.PixelAt(31, 31)[3], 0);
+    }
 }
 
 TEST(TextureTest, IconsDrawTheirShapeOnTheBackground) {
