@@ -472,7 +472,7 @@ TL, TR, BL, BR, TC, BC = (0, 1), (1, 1), (0, 0), (1, 0), (0.5, 1), (0.5, 0)
 
 def hud():
     controls = ui("Controls", (0, 0), stretch=True, children=[
-        ui("Health", (420, 44), (250, -60), anchor=TL, components=[image("#000000A0", "BarBack")],
+        ui("Health", (420, 44), (300, -60), anchor=TL, components=[image("#000000A0", "BarBack")],
            children=[ui("Icon", (56, 56), (-250, 0), components=[image("#FFFFFF", "IconHeart")]),
                      ui("Fill", (400, 30), components=[image("#FFFFFF", "HealthFill", imageType=1)])]),
         ui("Kills", (260, 70), (-520, -60), anchor=TR, components=[image("#00000080", "Panel")],

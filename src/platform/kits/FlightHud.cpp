@@ -1,5 +1,7 @@
 #include "platform/kits/FlightHud.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/core/Registry.h"
@@ -20,16 +22,30 @@ void FlightHud::OnGUI() {
         Gui::Label(Rect{0, 0, w, h}, gameOverText, big);
         return;
     }
+    // Under the mission's clock at the top centre, clear of the health bar and the map; the
+    // text grows with the screen.
+    GuiStyle s;
+    s.fontSize = static_cast<int>(std::max(14.f, h / 36.f));
+    const float row = static_cast<float>(s.fontSize) * 1.4f;
+    float y = h * 0.1f;
     if (FlightModel* f = flight.get()) {
-        Gui::Label(Rect{20, 20, 300, 30}, fmt::format("Speed {:.0f}", f->speed()));
-        Gui::Label(Rect{20, 50, 300, 30},
-                   fmt::format("Height {:.0f}", f->transform().position().y));
+        GuiStyle left = s, right = s;
+        left.alignment = TextAnchor::MiddleRight;
+        right.alignment = TextAnchor::MiddleLeft;
+        Gui::Label(Rect{0, y, w / 2 - 20, row}, fmt::format("Speed {:.0f}", f->speed()), left);
+        Gui::Label(Rect{w / 2 + 20, y, w / 2 - 20, row},
+                   fmt::format("Height {:.0f}", f->transform().position().y), right);
+        y += row;
     }
+    s.alignment = TextAnchor::MiddleCenter;
     if (Launcher* l = launcher.get()) {
-        if (l->target) Gui::Label(Rect{20, 80, 300, 30}, "Locked: " + l->target->name());
+        if (l->target) {
+            Gui::Label(Rect{0, y, w, row}, "Locked: " + l->target->name(), s);
+            y += row;
+        }
         if (l->ammoMax > 0)
-            Gui::Label(Rect{20, 110, 300, 30},
-                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo));
+            Gui::Label(Rect{0, y, w, row},
+                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo), s);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "platform/kits/Minimap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 namespace sky {
 
@@ -32,17 +35,37 @@ std::vector<MinimapMark> Minimap::Marks() const {
 
 void Minimap::OnGUI() {
     if (!visible) return;
-    const float w = static_cast<float>(Screen::width());
-    const float half = size / 2;
-    const Vec2 centre{w - 20 - half, 20 + half};  // upper right corner
-    for (const auto& m : Marks()) {
-        GuiStyle s;
-        s.alignment = TextAnchor::MiddleCenter;
-        s.color = m.kind == 'P' ? Color::White() : m.kind == 'E' ? Color::Red() : Color{1, 1, 0, 1};
-        Gui::Label(
-            Rect{centre.x + m.position.x * half - 6, centre.y - m.position.y * half - 6, 12, 12},
-            std::string(1, m.kind == 'P' ? '^' : '*'), s);
+    // Inside the map's own rectangle when it is a UI element (hidden while it is scaled away),
+    // else a square of `size` pixels in the upper right corner.
+    Vec2 centre{static_cast<float>(Screen::width()) - 20 - size / 2, 20 + size / 2};
+    float half = size / 2;
+    if (auto* r = gameObject().GetComponent<RectTransform>()) {
+        const Vec3 scale = gameObject().transform().lossyScale();
+        if (std::abs(scale.x) < 1e-4f || std::abs(scale.y) < 1e-4f) return;
+        const UISystem& ui = UISystem::Of(runtime());
+        const Rect box = r->canvasRect();
+        const Vec2 a = ui.CanvasToScreen({box.x, box.y});
+        const Vec2 b = ui.CanvasToScreen({box.x + box.width, box.y + box.height});
+        centre = (a + b) * 0.5f;
+        half = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2 * 0.9f;
     }
+    GuiStyle s;
+    s.alignment = TextAnchor::MiddleCenter;
+    s.fontSize = static_cast<int>(std::max(10.f, half * 0.16f));
+    const float mark = static_cast<float>(s.fontSize);
+    // The player's mark last, over the others, and larger. The map turns with the player, so
+    // that mark always points up.
+    auto draw = [&](const MinimapMark& m) {
+        const bool you = m.kind == 'P';
+        s.color = you ? Color::White() : m.kind == 'E' ? Color::Red() : Color{1, 1, 0, 1};
+        s.fontSize = static_cast<int>(you ? mark * 1.5f : mark);
+        const float r = static_cast<float>(s.fontSize);
+        Gui::Label(Rect{centre.x + m.position.x * half - r, centre.y - m.position.y * half - r, 2 * r, 2 * r},
+                   you ? "\u25B2" : "\u25CF", s);
+    };
+    const auto marks = Marks();  // the player's first
+    for (std::size_t i = 1; i < marks.size(); ++i) draw(marks[i]);
+    if (!marks.empty()) draw(marks.front());
 }
 
 }  // namespace sky

@@ -13,7 +13,9 @@
 #include "platform/kits/TrafficSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/RectTransform.h"
 #include "support/Fixture.h"
 
 namespace sky {
@@ -104,6 +106,38 @@ TEST_F(KitsTest, MinimapMarksAreTurnedWithThePlayerAndLimitedToItsRange) {
     EXPECT_NEAR(marks[2].position.x, -0.5f, 1e-4f);
     map.player = nullptr;
     EXPECT_TRUE(map.Marks().empty());
+}
+
+TEST_F(KitsTest, AMinimapOnAUiElementDrawsInsideItAndNotWhileItIsScaledAway) {
+    Object& canvas = Create("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>().size = {1920, 1080};
+    Object& ui = Create("Map", &canvas);
+    auto& rect = ui.AddComponent<RectTransform>();
+    rect.size = {240, 240};
+    rect.anchor = {0, 1};
+    ui.transform().SetLocalPosition({150, -230, 0});  // the upper left corner
+    auto& map = ui.AddComponent<Minimap>();
+    Object& p = Create("P");
+    map.player = &p;
+    Create("E").SetTag("Enemy");
+    rt().Find("E")->transform().SetPosition({0, 0, 125});  // half the range ahead
+    Step();
+    const auto& labels = Gui::Of(rt()).labels();
+    ASSERT_EQ(labels.size(), 2u);
+    // Screen y grows downward: the element spans x 30..270, y 110..350 of a 1920 x 1080 screen.
+    for (const auto& l : labels) {
+        const float cx = l.rect.x + l.rect.width / 2, cy = l.rect.y + l.rect.height / 2;
+        EXPECT_GT(cx, 30);
+        EXPECT_LT(cx, 270);
+        EXPECT_GT(cy, 110);
+        EXPECT_LT(cy, 350);
+    }
+    EXPECT_EQ(labels.back().text, "\u25B2") << "the player's mark is drawn last, over the others";
+    EXPECT_LT(labels.front().rect.y + labels.front().rect.height / 2, 230) << "an enemy ahead is above the centre";
+    ui.transform().SetLocalScale({0, 0, 0});
+    Step();
+    EXPECT_TRUE(Gui::Of(rt()).labels().empty());
 }
 
 TEST_F(KitsTest, EnemyAircraftNeverAimsBelowTheBattleCentreWhileFixedFloorIsOn) {
