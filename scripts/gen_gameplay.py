@@ -601,8 +601,8 @@ def scene():
         obj("NormalLight", [comp("Light", intensity=1.1, color="#FFF4E0")], rotation=(50, -30, 0)),
         obj("RainLight", [comp("Light", intensity=0.45, color="#A0B4D0")], rotation=(60, -30, 0),
             active=False, children=[
-            obj("Rain", [comp("ParticleSystem", rate=400, color="#B0C4DE80", lifetime=1.5,
-                              speed=25)], position=(0, 80, 0))]),
+            obj("Rain", [comp("ParticleSystem", rate=3000, color="#C8D4E8A0", lifetime=1.2,
+                              speed=30, aroundCamera=True)], scale=(50, 36, 50))]),
         obj("GamePlay", [controller]),
         # The road rig: an overview of the city; each car carries its own chase camera. The
         # traffic spawner rides on whichever rig is active.

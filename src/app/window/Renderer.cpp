@@ -104,6 +104,8 @@ struct Renderer::Gpu {
     std::map<int, MeshGpu> meshes;
     std::map<const Texture*, GLuint> textures;
     std::map<const ParticleSystem*, std::vector<Particle>> particles;
+    GLuint streakVao = 0, streakVbo = 0;  // weather streaks, rewritten every frame
+    std::vector<float> streaks;
     GLint uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
         uFogColor, uFogDensity, uUnlit;
     Texture white;
@@ -293,10 +295,13 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         const Vec3 s = t.lossyScale();
         if (ps->isPlaying()) {
             const int n = static_cast<int>(ps->rate * dt + rt.random().Value());
-            for (int i = 0; i < n && list.size() < 3000; ++i) {
+            for (int i = 0; i < n && list.size() < 5000; ++i) {
                 const Vec3 off{rt.random().Range(-0.5f, 0.5f) * s.x, rt.random().Range(-0.5f, 0.5f) * s.y,
                                rt.random().Range(-0.5f, 0.5f) * s.z};
-                list.push_back({t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
+                if (ps->aroundCamera)
+                    list.push_back({eye + off, Vec3(0, -ps->speed, 0), ps->lifetime});
+                else
+                    list.push_back({t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
             }
         }
         for (auto& p : list) {
@@ -304,6 +309,38 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             p.life -= dt;
         }
         std::erase_if(list, [](const Particle& p) { return p.life <= 0; });
+        if (ps->aroundCamera) {
+            // Thousands of drops: one line each, all in one draw.
+            g.streaks.clear();
+            for (auto& p : list)
+                for (const Vec3& at : {p.p, p.p - glm::normalize(p.v) * 0.8f})
+                    g.streaks.insert(g.streaks.end(), {at.x, at.y, at.z, 0.f, 1.f, 0.f, 0.f, 0.f});
+            if (!g.streakVao) {
+                glGenVertexArrays(1, &g.streakVao);
+                glBindVertexArray(g.streakVao);
+                glGenBuffers(1, &g.streakVbo);
+                glBindBuffer(GL_ARRAY_BUFFER, g.streakVbo);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+                glEnableVertexAttribArray(0);
+                glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+                glEnableVertexAttribArray(1);
+                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+                glEnableVertexAttribArray(2);
+            }
+            glBindVertexArray(g.streakVao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.streakVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.streaks.size() * sizeof(float)), g.streaks.data(),
+                         GL_STREAM_DRAW);
+            const glm::mat4 identity(1);
+            const glm::mat3 nm(1);
+            glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+            glUniform4f(g.uColor, ps->color.r, ps->color.g, ps->color.b, ps->color.a);
+            glUniform1i(g.uHasTex, 0);
+            glUniform1i(g.uUnlit, 1);
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
+            continue;
+        }
         for (auto& p : list) {
             const glm::mat4 m = glm::translate(glm::mat4(1), p.p) * glm::scale(glm::mat4(1), Vec3(0.05f, 0.6f, 0.05f));
             draw(sky::Mesh::Box, m, ps->color, nullptr, {0, 0}, {1, 1}, true);

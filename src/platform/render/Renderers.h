@@ -119,6 +119,10 @@ public:
     Color color = Color::White();
     float lifetime = 1.f;
     float speed = 2.f;
+    // Weather (rain): particles are born in a box of the object's scale centred on the camera
+    // that draws them and fall straight down; otherwise they start at the object and move along
+    // its forward axis.
+    bool aroundCamera = false;
     void Play() { playing_ = true; }
     void Stop() { playing_ = false; }
     bool isPlaying() const { return playing_ && isActiveAndEnabled(); }
@@ -129,6 +133,7 @@ public:
         v.field("color", color);
         v.field("lifetime", lifetime);
         v.field("speed", speed);
+        v.field("aroundCamera", aroundCamera);
         v.state("playing", playing_);
     }
 
