@@ -5,6 +5,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <compare>
+#include <functional>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -26,6 +29,10 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+// Instanced draws: each instance's model matrix and the matrix for its normals.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
@@ -33,9 +40,11 @@ out vec3 vNormal;
 out vec2 vUV;
 out vec3 vWorld;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    mat4 model = uInstanced == 1 ? aModel : uModel;
+    mat3 normalMatrix = uInstanced == 1 ? aNormalMatrix : uNormal;
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = normalMatrix * aNormal;
     vUV = aUV;
     gl_Position = uViewProj * w;
 })";
@@ -93,20 +102,32 @@ struct Particle {
     Vec3 p, v;
     float life;
 };
+
+// What a mesh is drawn with; the meshes that share all of it are drawn in one instanced call.
+struct DrawState {
+    int mesh;
+    const Texture* tex;
+    std::array<float, 4> color;
+    std::array<float, 4> offsetTiling;
+    bool unlit;
+    auto operator<=>(const DrawState&) const = default;
+};
+constexpr int kInstanceFloats = 16 + 9;  // the model matrix, then the normals' matrix
 }  // namespace
 
 struct Renderer::Gpu {
     GLuint program = 0;
     struct MeshGpu {
-        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
         GLsizei count = 0;
     };
+    std::map<DrawState, std::vector<float>> batches;  // kept between frames for their memory
     std::map<int, MeshGpu> meshes;
     std::map<const Texture*, GLuint> textures;
     std::map<const ParticleSystem*, std::vector<Particle>> particles;
     GLuint streakVao = 0, streakVbo = 0;  // weather streaks, rewritten every frame
     std::vector<float> streaks;
-    GLint uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
+    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
         uFogColor, uFogDensity, uUnlit;
     Texture white;
 
@@ -129,6 +150,23 @@ struct Renderer::Gpu {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
         glEnableVertexAttribArray(2);
+        // Per instance: four columns of the model matrix (3..6), three of the normals' (7..9).
+        // It always holds one instance at least: a draw that is not instanced reads the first.
+        glGenBuffers(1, &g.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glBufferData(GL_ARRAY_BUFFER, sizeof one, one, GL_STREAM_DRAW);
+        constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+        for (int c = 0; c < 4; ++c) {
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(c * 4 * sizeof(float)));
+            glEnableVertexAttribArray(3 + c);
+            glVertexAttribDivisor(3 + c, 1);
+        }
+        for (int c = 0; c < 3; ++c) {
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((16 + c * 3) * sizeof(float)));
+            glEnableVertexAttribArray(7 + c);
+            glVertexAttribDivisor(7 + c, 1);
+        }
         g.count = static_cast<GLsizei>(d.indices.size());
         return meshes[static_cast<int>(m)] = g;
     }
@@ -153,6 +191,7 @@ bool Renderer::Init(std::string* error) {
         return false;
     }
     auto u = [&](const char* n) { return glGetUniformLocation(g.program, n); };
+    g.uInstanced = u("uInstanced");
     g.uModel = u("uModel");
     g.uViewProj = u("uViewProj");
     g.uNormal = u("uNormal");
@@ -256,6 +295,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
 
     std::vector<std::pair<glm::mat4, float>> shadows;
     std::vector<ParticleSystem*> emitters;
+    std::vector<std::function<void()>> later;  // see-through meshes and sprites
+    for (auto& [state, instances] : g.batches) instances.clear();
     rt.ForEachObject([&](Object& o) {
         if (o.destroyed() || !o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
@@ -268,7 +309,17 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 const Vec2 off = mat ? mat->GetTextureOffset("_MainTex") : Vec2(0, 0);
                 Vec2 tiling{1, 1};
                 if (mat && mat->HasFloat("_Tiling")) tiling = Vec2(mat->GetFloat("_Tiling"));
-                draw(mr->mesh, model, col, tex, off, tiling, mat && mat->shader == "Unlit");
+                const bool unlit = mat && mat->shader == "Unlit";
+                if (col.a < 0.999f) {
+                    // See-through: drawn after everything solid, in scene order.
+                    later.push_back([=, &draw, mesh = mr->mesh] { draw(mesh, model, col, tex, off, tiling, unlit); });
+                } else {
+                    auto& batch = g.batches[DrawState{static_cast<int>(mr->mesh), tex, {col.r, col.g, col.b, col.a},
+                                                      {off.x, off.y, tiling.x, tiling.y}, unlit}];
+                    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+                    batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+                    batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
+                }
                 if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
                     const Vec3 p = o.transform().position();
                     const Vec3 s = o.transform().lossyScale();
@@ -280,12 +331,33 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 const glm::mat4 model = o.transform().localToWorld() * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
                                         glm::scale(glm::mat4(1), Vec3(sr->size.x, 1, sr->size.y));
                 const Texture* tex = sr->sprite ? sr->sprite->texture.get() : nullptr;
-                draw(sky::Mesh::Quad, model, sr->color, tex, {0, 0}, {1, 1}, true);
+                const Color col = sr->color;
+                later.push_back([=, &draw] { draw(sky::Mesh::Quad, model, col, tex, {0, 0}, {1, 1}, true); });
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
                 emitters.push_back(ps);
             }
         }
     });
+    // Everything solid: one instanced draw for each mesh and look.
+    glUniform1i(g.uInstanced, 1);
+    for (auto& [state, instances] : g.batches) {
+        if (instances.empty()) continue;
+        auto& m = g.Mesh(static_cast<sky::Mesh>(state.mesh));
+        glUniform4f(g.uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
+        glUniform1i(g.uHasTex, state.tex ? 1 : 0);
+        glUniform2f(g.uOffset, state.offsetTiling[0], state.offsetTiling[1]);
+        glUniform2f(g.uTiling, state.offsetTiling[2], state.offsetTiling[3]);
+        glUniform1i(g.uUnlit, state.unlit ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(state.tex));
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
+                     GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances.size() / kInstanceFloats));
+    }
+    glUniform1i(g.uInstanced, 0);
+    for (auto& f : later) f();
     glDepthMask(GL_FALSE);
     for (auto& [m, a] : shadows) draw(sky::Mesh::Quad, m, Color(0, 0, 0, a), nullptr, {0, 0}, {1, 1}, true);
     // Particles: simple streaks simulated here, for the look only (rain, smoke, sparks).
