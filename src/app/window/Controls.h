@@ -1,0 +1,67 @@
+#pragma once
+// The window's input, as the console commands that give it: keys, mouse, fingers and gamepads
+// go to the game through `Console::Queue`, exactly as a script's lines would, so a recording of
+// them replays in `skyshift sim`. Default bindings and how to change them: docs/controls.md.
+#include <SDL.h>
+
+#include <map>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "app/console/Console.h"
+#include "platform/core/Math.h"
+
+namespace skyshift::window {
+
+// A number for a command: at most three decimals, no trailing zeros. The game gets the value the
+// text says, so a replay of the text gives the same.
+std::string Num(double v);
+
+class Controls {
+public:
+    struct Options {
+        bool invertPitch = false;
+        bool pauseOnFocusLoss = true;
+    };
+    // `rawSettings`: the settings file's text, for its "bindings" (a bad entry is logged and skipped).
+    Controls(console::Console& con, const std::string& rawSettings, Options options);
+    ~Controls();
+
+    // Before the frame's events: the drawable size (pixels) and the window's size (points).
+    void BeginFrame(int drawableWidth, int drawableHeight, int windowWidth, int windowHeight);
+    // One event. `mouseForGame`: false while the inspector has the mouse.
+    void Handle(const SDL_Event& e, bool mouseForGame);
+    // After the events: the held keys, sticks and the pointer, as controls. `keysForGame`: false
+    // while the inspector has the keyboard.
+    void EndFrame(bool keysForGame);
+    bool inspectorToggled() { return std::exchange(toggled_, false); }
+
+private:
+    struct KeyBinding {
+        std::string control;
+        float value;  // axis contribution; 0 = a button
+    };
+    void ReadBindings(const std::string& rawSettings);
+    void Send(std::string name, std::vector<std::string> args);
+    void PressFirst(const std::vector<std::string>& ops);
+    void Axis(const std::string& name, float value);
+    void Button(const std::string& name, bool held);
+
+    console::Console& con_;
+    Options options_;
+    std::map<std::string, std::vector<KeyBinding>> keys_;       // by SDL key name
+    std::map<std::string, std::vector<std::string>> opKeys_;    // key name: operations to press
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    // Sent state: a command goes out only when it changes.
+    std::map<std::string, std::string> axes_;
+    std::map<std::string, bool> buttons_;
+    std::vector<std::string> mouseSent_{"0", "0", "up"};
+    int screenW_ = 0, screenH_ = 0;
+    // This frame.
+    float sx_ = 1, sy_ = 1;
+    sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
+    bool leftDown_ = false, rightDown_ = false, toggled_ = false;
+};
+
+}  // namespace skyshift::window
