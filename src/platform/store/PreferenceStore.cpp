@@ -217,30 +217,31 @@ Check Inspect(sqlite3* db) {
     return {Verdict::Good, {}};
 }
 
-bool InitSchema(sqlite3* db, std::string* err) {
+// SQLITE_OK, or SQLite's code with *err set.
+int InitSchema(sqlite3* db, std::string* err) {
     std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
                       "PRAGMA application_id = " + std::to_string(kApplicationId) +
                       ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";COMMIT;";
-    if (Exec(db, sql.c_str(), err) != SQLITE_OK) {
+    if (int rc = Exec(db, sql.c_str(), err); rc != SQLITE_OK) {
         Exec(db, "ROLLBACK", nullptr);
-        return false;
+        return rc;
     }
-    return true;
+    return SQLITE_OK;
 }
 
-bool Configure(sqlite3* db, std::string* err) {
+// SQLITE_OK, or SQLite's code with *err set.
+int Configure(sqlite3* db, std::string* err) {
     std::string mode;
-    if (int rc = QueryOne(db, "PRAGMA journal_mode = WAL", &mode, err); rc != SQLITE_OK)
-        return false;
+    if (int rc = QueryOne(db, "PRAGMA journal_mode = WAL", &mode, err); rc != SQLITE_OK) return rc;
     if (mode != "wal") {
         *err = "the file system refused WAL mode (journal mode " + mode + ")";
-        return false;
+        return SQLITE_ERROR;
     }
     // NORMAL in WAL mode: a committed write survives a crash of the process; Save() adds the
     // full sync that also survives a power cut.
-    if (Exec(db, "PRAGMA synchronous = NORMAL", err) != SQLITE_OK) return false;
+    if (int rc = Exec(db, "PRAGMA synchronous = NORMAL", err); rc != SQLITE_OK) return rc;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return true;
+    return SQLITE_OK;
 }
 
 // Moves the store and its write-ahead log to `<path>.damaged-<UTC time>`. The -shm file only
@@ -369,7 +370,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     auto startFresh = [&]() -> bool {
         if (!CreateOwnerOnly(path, &err)) return false;
         db = OpenDb(path, kCreate, false, vfs, &err);
-        return db && Configure(db.get(), &err) && InitSchema(db.get(), &err);
+        return db && Configure(db.get(), &err) == SQLITE_OK && InitSchema(db.get(), &err) == SQLITE_OK;
     };
 
     if (!Exists(path)) {
@@ -396,13 +397,23 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             check = {Verdict::Damaged, "it held no data, but a backup exists"};
         if (check.verdict == Verdict::Good)
             if (std::string cut = PartialPage(path); !cut.empty()) check = {Verdict::Damaged, cut};
+        if (check.verdict == Verdict::Good || check.verdict == Verdict::Empty) {
+            int rc = Configure(db.get(), &err);
+            // A file whose header forbids writing, though the file system allows it, is damaged
+            // too: every save of the game would fail.
+            if (rc == SQLITE_OK && sqlite3_db_readonly(db.get(), "main") == 1 && ::access(path.c_str(), W_OK) == 0) {
+                rc = SQLITE_CORRUPT;
+                err = "its header forbids writing";
+            }
+            if (rc == SQLITE_OK && check.verdict == Verdict::Empty) rc = InitSchema(db.get(), &err);
+            // The checks passed but setting the file up found damage: it is treated as damaged.
+            if (rc != SQLITE_OK && IsDamage(rc)) check = {Verdict::Damaged, err};
+            else if (rc != SQLITE_OK) return refuse("cannot set up " + name + ": " + err);
+        }
         switch (check.verdict) {
             case Verdict::Good:
-                if (!Configure(db.get(), &err)) return refuse("cannot set up " + name + ": " + err);
                 break;
             case Verdict::Empty:
-                if (!Configure(db.get(), &err) || !InitSchema(db.get(), &err))
-                    return refuse("cannot set up " + name + ": " + err);
                 message = name + " held no data; started a new store";
                 break;
             case Verdict::Newer:
@@ -438,7 +449,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
                                 sqlite3_backup_init(db.get(), "main", from.get(), "main");
                             int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
                             sqlite3_backup_finish(b);
-                            restored = rc == SQLITE_DONE && Configure(db.get(), &err);
+                            restored = rc == SQLITE_DONE && Configure(db.get(), &err) == SQLITE_OK;
                             if (rc != SQLITE_DONE) err = sqlite3_errmsg(db.get());
                         }
                         if (restored) {

@@ -268,7 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
                        for (std::size_t i = 2 * 4096; i < 2 * 4096 + 64; ++i) bytes[i] = '\x7f';
                        WriteFile(p, bytes);
                    },
-                   {"malformed", "integrity check failed"}}),
+                   {"malformed", "integrity check failed"}},
+        DamageCase{"HeaderForbidsWriting",
+                   [](const auto& p) {
+                       std::string bytes = ReadFile(p);
+                       bytes[18] = '\x03';  // a write version no SQLite writes: the file opens read-only
+                       WriteFile(p, bytes);
+                   },
+                   {"its header forbids writing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreferenceStoreTest, AnEmptyFileIsTakenAsAFreshStore) {
