@@ -1,11 +1,11 @@
 #include "app/GameHost.h"
 
 #include <ctime>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/console/Script.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/Catalog.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
@@ -129,13 +129,10 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
 
     // The scene list, in build order; the garage scene has one file per variant.
     const auto index = rt.assetsDir() / "scenes" / "index.json";
-    std::ifstream in(index);
-    if (!in) {
-        if (error) *error = index.string() + ": cannot be read";
-        return false;
-    }
+    std::string text;
+    if (!ReadTextFile(index, &text, error)) return false;
     try {
-        auto j = nlohmann::json::parse(in);
+        auto j = nlohmann::json::parse(text);
         for (auto& s : j.at("scenes")) {
             std::string file = s.at("file").get<std::string>();
             if (s.contains("variants") && s["variants"].contains(garage_)) file = s["variants"][garage_].get<std::string>();
