@@ -1,0 +1,117 @@
+// The window's gamepad path with SDL's virtual controller: plugged in during play, its sticks,
+// trigger and buttons reach the game as the on-screen controls' names (through the console's
+// input commands, as everything the window feeds), and unplugging it lets go of them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/GameGlue.h"
+#include "app/GameHost.h"
+#include "app/console/Console.h"
+#include "app/window/Controls.h"
+#include "platform/input/Input.h"
+
+namespace skyshift::window {
+namespace {
+
+class GamepadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        HostOptions o;
+        o.clock = "2026-06-01T12:00:00";
+        o.userSettings = (std::filesystem::temp_directory_path() / "skyshift-no-settings.json").string();
+        std::string err;
+        ASSERT_TRUE(game_.Init(o, &err)) << err;
+        con_ = std::make_unique<console::Console>(game_, events_, 60);
+        AttachGame(*con_, game_);
+    }
+    void TearDown() override {
+        controls_.reset();
+        con_.reset();
+        SDL_Quit();
+    }
+    Controls& MakeControls(Controls::Options options = {}) {
+        controls_ = std::make_unique<Controls>(*con_, "{}", options);
+        return *controls_;
+    }
+    // One window frame: SDL's events to the controls, then the game's frame.
+    void Frame() {
+        controls_->BeginFrame(1280, 720, 1280, 720);
+        SDL_GameControllerUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) controls_->Handle(e, true);
+        controls_->EndFrame(true);
+        con_->Frame();
+    }
+    sky::InputState& input() { return sky::InputState::Of(game_.rt()); }
+
+    GameHost game_;
+    std::ostringstream events_;
+    std::unique_ptr<console::Console> con_;
+    std::unique_ptr<Controls> controls_;
+};
+
+TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugged) {
+    MakeControls();
+    Frame();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);          // full right
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);         // full forward
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(input().Axis("Horizontal"), 1.f);
+    EXPECT_FLOAT_EQ(input().Axis("Vertical"), 1.f);
+    EXPECT_FLOAT_EQ(input().Axis("Mouse X"), 1.f);
+    EXPECT_FLOAT_EQ(input().Axis("Mouse Y"), 1.f);
+    EXPECT_TRUE(input().Held("Forward"));
+    EXPECT_TRUE(input().Held("Fire1"));
+    EXPECT_TRUE(input().Held("C"));
+    EXPECT_FALSE(input().Held("Fire2"));
+    EXPECT_NE(events_.str().find("gamepad: Virtual Controller connected"), std::string::npos) << events_.str();
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -16384);  // half left
+    Frame();
+    Frame();
+    EXPECT_NEAR(input().Axis("Horizontal"), -0.5f, 1e-3f);
+
+    SDL_JoystickClose(pad);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(input().Axis("Horizontal"), 0.f);
+    EXPECT_FLOAT_EQ(input().Axis("Mouse Y"), 0.f);
+    EXPECT_FALSE(input().Held("Forward"));
+    EXPECT_FALSE(input().Held("Fire1"));
+    EXPECT_NE(events_.str().find("gamepad: disconnected"), std::string::npos);
+}
+
+TEST_F(GamepadTest, InvertPitchTurnsTheStickAround) {
+    MakeControls({.invertPitch = true});
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32767);  // pushed forward
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 3000);    // resting a little off centre
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(input().Axis("Mouse Y"), -1.f);
+    EXPECT_FLOAT_EQ(input().Axis("Mouse X"), 0.f) << "inside the dead zone";
+    EXPECT_FLOAT_EQ(input().Axis("Vertical"), 0.f) << "the right stick only steers";
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+}
+
+}  // namespace
+}  // namespace skyshift::window
