@@ -5,7 +5,8 @@
 // direct, non-inlined calls. Goal: at most 1.5x the loop, and a steady frame allocates nothing
 // (counted with a replaced global operator new).
 // Routines: 10,000 routines resumed once a frame against 10,000 frame-step callbacks doing the
-// same work. Goal: at most 1.3x.
+// same work. Goal: at most 1.3x, and a steady frame allocates nothing, also while routines start
+// and end in it.
 // Delayed calls: a queue of 10,000 pending calls, each rescheduling itself when it runs.
 #include <benchmark/benchmark.h>
 
@@ -260,6 +261,41 @@ void BM_RoutineResumes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_RoutineResumes);
+
+// 100 routines start and 100 end in every frame, 10,000 running: starting, ending and the sweep
+// of ended ones in a steady game, which reuses the pooled frames and the routine arrays.
+class Spawner : public Component {
+    SKY_COMPONENT(Spawner)
+public:
+    long long total = 0;
+    [[gnu::noinline]] void Work() { total += 1; }
+    Routine Hundred() {
+        for (int i = 0; i < 100; ++i) {
+            Work();
+            co_await NextFrame{};
+        }
+    }
+    void Update() override {
+        for (int i = 0; i < 100; ++i) StartRoutine(Hundred());
+    }
+};
+
+void BM_RoutineChurn(benchmark::State& state) {
+    Runtime rt;
+    rt.CreateObject("S").AddComponent<Spawner>();
+    for (int i = 0; i < 200; ++i) rt.Frame(kFrame);  // 10,000 running from here on
+    const long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        rt.Frame(kFrame);
+        ++frames;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+    state.counters["running"] = benchmark::Counter(rt.runningRoutines());
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_RoutineChurn);
 
 // --- the delayed-call queue ---------------------------------------------------------------------
 

@@ -9,7 +9,12 @@
 //           co_await WaitForRoutine{StartRoutine(Other())};  // until the other routine ends
 //       }
 //   }
+//
+// A routine's coroutine frame comes from a pool of this thread (detail::FramePool): frames of
+// routines started one after another sit side by side, so the Runtime's pass over them walks
+// memory in order, and starting and ending routines in a steady game allocates nothing.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -29,52 +34,89 @@ struct WaitForRoutine {
     std::uint64_t id;
 };
 
+namespace detail {
+// Fixed-size blocks in size classes of 16 bytes, carved from 64 KiB chunks, for coroutine frames.
+// Freed blocks go back to their class's list and are reused first; chunks are never given back,
+// so the pool holds what the most routines alive at once needed. Larger frames go to the global
+// operator new. One pool per thread, like the Runtime: a routine ends on the thread that made it.
+class FramePool {
+public:
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kLargest = 1024;  // bigger frames are not pooled
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+    static void* Allocate(std::size_t size);
+    static void Free(void* p, std::size_t size) noexcept;
+
+    // For tests: blocks handed out and not yet freed, and chunks taken from the heap, on this
+    // thread.
+    static std::size_t liveBlocks();
+    static std::size_t chunks();
+};
+
+// Done: at its end (returned, or stopped by an error).
+enum class RoutineWait : std::uint8_t { None, Seconds, Realtime, NextFrame, EndOfFrame, Routine, Done };
+
+// What the routine resumed last on this thread stopped for. A routine writes it as it suspends
+// and the Runtime reads it as soon as that resume returns, before any other routine runs, so the
+// coroutine frames carry none of it and stay small (48 bytes for a member routine with no
+// locals). The same goes for the error that ended one.
+struct Suspension {
+    RoutineWait wait = RoutineWait::None;
+    float seconds = 0;          // Seconds, Realtime
+    std::uint64_t routine = 0;  // Routine: the id waited for
+};
+inline constinit thread_local Suspension gSuspension{};
+void SetRoutineError(std::exception_ptr e) noexcept;
+std::exception_ptr TakeRoutineError() noexcept;  // taking it clears it
+}  // namespace detail
+
 class Routine {
 public:
-    enum class Wait { None, Seconds, Realtime, NextFrame, EndOfFrame, Routine };
+    using Wait = detail::RoutineWait;
 
     struct promise_type {
-        Wait wait = Wait::None;
-        double seconds = 0;
-        std::uint64_t routine = 0;
-        std::exception_ptr error;
+        static void* operator new(std::size_t size) { return detail::FramePool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { detail::FramePool::Free(p, size); }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept {
+            detail::gSuspension.wait = Wait::Done;
+            return {};
+        }
         void return_void() {}
-        void unhandled_exception() { error = std::current_exception(); }
+        void unhandled_exception() { detail::SetRoutineError(std::current_exception()); }
 
         struct Awaiter {
-            promise_type* p;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
         Awaiter await_transform(WaitForSeconds w) {
-            wait = Wait::Seconds;
-            seconds = w.seconds;
-            return {this};
+            detail::gSuspension.wait = Wait::Seconds;
+            detail::gSuspension.seconds = w.seconds;
+            return {};
         }
         Awaiter await_transform(WaitForSecondsRealtime w) {
-            wait = Wait::Realtime;
-            seconds = w.seconds;
-            return {this};
+            detail::gSuspension.wait = Wait::Realtime;
+            detail::gSuspension.seconds = w.seconds;
+            return {};
         }
         Awaiter await_transform(NextFrame) {
-            wait = Wait::NextFrame;
-            return {this};
+            detail::gSuspension.wait = Wait::NextFrame;
+            return {};
         }
         Awaiter await_transform(EndOfFrame) {
-            wait = Wait::EndOfFrame;
-            return {this};
+            detail::gSuspension.wait = Wait::EndOfFrame;
+            return {};
         }
         Awaiter await_transform(WaitForRoutine r) {
-            wait = Wait::Routine;
-            routine = r.id;
-            return {this};
+            detail::gSuspension.wait = Wait::Routine;
+            detail::gSuspension.routine = r.id;
+            return {};
         }
     };
 

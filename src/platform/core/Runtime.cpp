@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <fstream>
 
@@ -38,9 +39,10 @@ Runtime::~Runtime() {
         for (auto& r : s->roots_) TearDown(*r);
         s->roots_.clear();
     }
-    for (auto& r : routines_)
-        if (r->h) r->h.destroy();
-    routines_.clear();
+    for (auto& r : routineSlots_)
+        if (r.h) std::exchange(r.h, {}).destroy();
+    routineSlots_.clear();
+    routineInfo_.clear();
     invokes_.clear();
     prefabs_.reset();
     tweens_.reset();
@@ -400,80 +402,112 @@ RoutineId Runtime::StartRoutine(Component& owner, Routine routine, const char* n
         log::Warn("{}: routine {} not started: its object is inactive", owner.Describe(), name);
         return 0;
     }
-    auto rec = std::make_unique<RoutineRec>();
-    rec->id = nextRoutine_++;
-    rec->h = routine.release();
-    rec->owner = Ref<Component>(&owner);
-    rec->ownerObject = &owner.gameObject();
-    rec->name = name;
-    RoutineRec& r = *rec;
-    routines_.push_back(std::move(rec));
-    ResumeRoutine(r);
-    return r.id;
+    const RoutineId id = nextRoutine_;
+    // Either both arrays grow or neither does; until release() the frame is the Routine's.
+    routineSlots_.emplace_back();
+    try {
+        routineInfo_.push_back({id, &owner.gameObject(), Ref<Component>(&owner), name});
+    } catch (...) {
+        routineSlots_.pop_back();
+        throw;
+    }
+    ++nextRoutine_;
+    RoutineSlot& r = routineSlots_.back();
+    r.h = routine.release();
+    r.wait = Routine::Wait::None;
+    // It runs at once up to its first wait (nested in another routine when that one starts it).
+    const std::size_t i = routineSlots_.size() - 1;
+    r.running = true;
+    ++routineBusy_;
+    r.h.resume();
+    --routineBusy_;
+    routineSlots_[i].running = false;  // the array may have moved
+    AfterResume(i);
+    return id;
 }
 
-void Runtime::ResumeRoutine(RoutineRec& r) {
-    r.running = true;
-    r.h.resume();
-    r.running = false;
-    auto& p = r.h.promise();
-    if (p.error) {
-        auto err = p.error;
-        p.error = nullptr;
-        Guard(r.owner.get(), r.name, [&] { std::rethrow_exception(err); });
-        FinishRoutine(r);
+// After a resume: note what it waits for now, or end it (returned, stopped by an error, or
+// stopped while it ran).
+void Runtime::AfterResume(std::size_t i) {
+    RoutineSlot& r = routineSlots_[i];
+    const detail::Suspension& p = detail::gSuspension;
+    if (p.wait == Routine::Wait::Done || r.wait == Routine::Wait::Done) {
+        const std::exception_ptr err = p.wait == Routine::Wait::Done ? detail::TakeRoutineError() : nullptr;
+        FinishRoutine(i);
+        if (err) {
+            const RoutineInfo& info = routineInfo_[i];
+            Guard(info.owner.get(), info.name, [&] { std::rethrow_exception(err); });
+        }
         return;
     }
-    if (r.dead || r.h.done()) {
-        FinishRoutine(r);
-        return;
-    }
+    r.wait = p.wait;
     switch (p.wait) {
-        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
-        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Duration(static_cast<float>(p.seconds)); break;
-        case Routine::Wait::NextFrame: r.readyFrame = clock_.frame; break;
+        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Duration(p.seconds); break;
+        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Duration(p.seconds); break;
+        case Routine::Wait::NextFrame: r.due = static_cast<std::int64_t>(clock_.frame); break;
         case Routine::Wait::EndOfFrame: endOfFrameWaiting_ = true; break;
+        case Routine::Wait::Routine: r.due = static_cast<std::int64_t>(p.routine); break;
         default: break;
     }
 }
 
-void Runtime::FinishRoutine(RoutineRec& r) {
-    if (r.h) {
-        r.h.destroy();
-        r.h = {};
+void Runtime::FinishRoutine(std::size_t i) {
+    RoutineSlot& r = routineSlots_[i];
+    const auto h = std::exchange(r.h, {});
+    r.wait = Routine::Wait::Done;
+    ++routinesEnded_;
+    if (h) h.destroy();
+}
+
+void Runtime::EndRoutine(std::size_t i) {
+    RoutineSlot& r = routineSlots_[i];
+    if (r.wait == Routine::Wait::Done) return;
+    if (r.running || i == passResuming_) {
+        r.wait = Routine::Wait::Done;  // its resume sees this and finishes it
+        return;
     }
-    r.dead = true;
-    routineEnded_ = true;
+    FinishRoutine(i);
+}
+
+std::size_t Runtime::FindRoutine(RoutineId id) const {
+    auto it = std::lower_bound(routineInfo_.begin(), routineInfo_.end(), id,
+                               [](const RoutineInfo& r, RoutineId v) { return r.id < v; });
+    return it != routineInfo_.end() && it->id == id ? static_cast<std::size_t>(it - routineInfo_.begin())
+                                                    : routineInfo_.size();
 }
 
 void Runtime::StopRoutine(RoutineId id) {
-    for (auto& r : routines_)
-        if (r->id == id && !r->dead) {
-            r->dead = true;
-            if (!r->running) FinishRoutine(*r);
-        }
+    if (const std::size_t i = FindRoutine(id); i < routineSlots_.size()) EndRoutine(i);
 }
 
 void Runtime::StopRoutines(const Component& owner) {
-    for (auto& r : routines_)
-        if (r->owner.get() == &owner && !r->dead) {
-            r->dead = true;
-            if (!r->running) FinishRoutine(*r);
-        }
+    for (std::size_t i = 0; i < routineSlots_.size(); ++i)
+        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].owner.get() == &owner) EndRoutine(i);
 }
 
 void Runtime::KillRoutinesOf(Object& o) {
-    for (auto& r : routines_)
-        if (r->ownerObject == &o && !r->dead) {
-            r->dead = true;
-            if (!r->running) FinishRoutine(*r);
-        }
+    for (std::size_t i = 0; i < routineSlots_.size(); ++i)
+        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].ownerObject == &o) EndRoutine(i);
 }
 
 int Runtime::runningRoutines() const {
     int n = 0;
-    for (auto& r : routines_) n += !r->dead;
+    for (const auto& r : routineSlots_) n += r.wait != Routine::Wait::Done;
     return n;
+}
+
+bool Runtime::RoutineReady(const RoutineSlot& r) const {
+    switch (r.wait) {
+        case Routine::Wait::NextFrame: return static_cast<std::int64_t>(clock_.frame) > r.due;
+        case Routine::Wait::Seconds: return clock_.scaled >= r.due;
+        case Routine::Wait::Realtime: return clock_.unscaled >= r.due;
+        case Routine::Wait::Routine: {
+            const std::size_t child = FindRoutine(static_cast<RoutineId>(r.due));
+            return child == routineSlots_.size() || routineSlots_[child].wait == Routine::Wait::Done;
+        }
+        case Routine::Wait::None: return true;
+        default: return false;  // EndOfFrame, Done
+    }
 }
 
 void Runtime::RunRoutines(bool endOfFrame) {
@@ -481,39 +515,67 @@ void Runtime::RunRoutines(bool endOfFrame) {
         if (!endOfFrameWaiting_) return;
         endOfFrameWaiting_ = false;  // set again by any routine that waits for the next one
     }
-    const std::size_t n = routines_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        RoutineRec& r = *routines_[i];
-        if (r.dead) continue;
-        if (!r.owner) {
-            FinishRoutine(r);
-            continue;
+    // Indices hold for the whole pass: the arrays only grow during it (routines started in it ran
+    // to their first wait already and are not visited), and ended routines are swept after it.
+    struct Busy {
+        Runtime& rt;
+        std::size_t outer;
+        explicit Busy(Runtime& r) : rt(r), outer(r.passResuming_) { ++rt.routineBusy_; }
+        ~Busy() {
+            rt.passResuming_ = outer;
+            --rt.routineBusy_;
         }
-        const auto wait = r.h.promise().wait;
-        bool ready = false;
-        if (endOfFrame) {
-            ready = wait == Routine::Wait::EndOfFrame;
-        } else {
-            switch (wait) {
-                case Routine::Wait::Seconds: ready = clock_.scaled >= r.due; break;
-                case Routine::Wait::Realtime: ready = clock_.unscaled >= r.due; break;
-                case Routine::Wait::NextFrame: ready = clock_.frame > r.readyFrame; break;
-                case Routine::Wait::Routine: {
-                    const RoutineId child = r.h.promise().routine;
-                    ready = std::none_of(routines_.begin(), routines_.end(),
-                                         [&](auto& x) { return x->id == child && !x->dead; });
-                    break;
-                }
-                case Routine::Wait::None: ready = true; break;
-                default: break;
-            }
+    } busy(*this);
+    const std::size_t n = routineSlots_.size();
+    auto pass = [&](Routine::Wait fast, auto ready) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const RoutineSlot& r = routineSlots_[i];
+            if (!ready(r)) continue;
+            assert(routineInfo_[i].owner && "a routine outlived its component");
+            const Routine::Wait before = r.wait;
+            const auto h = r.h;
+            passResuming_ = i;
+            h.resume();
+            // A routine of this pass's own wait that waits for it again (in the frame's pass, one
+            // that waits for the next frame: the common case) needs nothing more. Its `due` stays
+            // at a frame before this one, which is all the next pass asks of it. Anything else, and
+            // a routine stopped while it ran, goes to AfterResume. Routines it started may have
+            // moved the array, so it is indexed again.
+            if (before != fast || detail::gSuspension.wait != fast || routineSlots_[i].wait != fast) [[unlikely]]
+                AfterResume(i);
         }
-        if (ready) ResumeRoutine(r);
+    };
+    if (endOfFrame) {
+        // One that waits for the end of the frame again waits for the next one: AfterResume
+        // notes that for the next end-of-frame pass.
+        pass(Routine::Wait::Done, [](const RoutineSlot& r) { return r.wait == Routine::Wait::EndOfFrame; });
+    } else {
+        const auto frame = static_cast<std::int64_t>(clock_.frame);
+        pass(Routine::Wait::NextFrame, [&](const RoutineSlot& r) {
+            return r.wait == Routine::Wait::NextFrame ? frame > r.due : RoutineReady(r);
+        });
     }
-    if (routineEnded_) {
-        routineEnded_ = false;
-        std::erase_if(routines_, [](auto& r) { return r->dead && !r->running; });
+    // Ended routines are swept once they are a quarter of the array: each end costs a constant
+    // share of one sweep, however many routines run.
+    if (routinesEnded_ > 0 && routinesEnded_ * 4 >= routineSlots_.size() && routineBusy_ == 1) {
+        passResuming_ = kNoRoutine;
+        SweepRoutines();
     }
+}
+
+void Runtime::SweepRoutines() {
+    routinesEnded_ = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routineSlots_.size(); ++i) {
+        if (routineSlots_[i].wait == Routine::Wait::Done && !routineSlots_[i].running) continue;
+        if (kept != i) {
+            routineSlots_[kept] = routineSlots_[i];
+            routineInfo_[kept] = std::move(routineInfo_[i]);
+        }
+        ++kept;
+    }
+    routineSlots_.erase(routineSlots_.begin() + static_cast<std::ptrdiff_t>(kept), routineSlots_.end());
+    routineInfo_.erase(routineInfo_.begin() + static_cast<std::ptrdiff_t>(kept), routineInfo_.end());
 }
 
 // --- destroys and scenes -----------------------------------------------------------------
@@ -551,6 +613,7 @@ void Runtime::FlushDestroys() {
             }
             if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
             c->destroyed_ = true;
+            StopRoutines(*c);  // before it is freed: the routine pass does not look at owners
             auto& v = c->object_->components_;
             std::erase_if(v, [c](auto& p) { return p.get() == c; });
             MarkDirty();

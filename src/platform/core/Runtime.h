@@ -243,16 +243,24 @@ private:
         std::function<void()> fn;
         const char* name;
     };
-    struct RoutineRec {
-        RoutineId id;
+    // Routines are kept in the order they were started, in two arrays side by side: what the
+    // frame's pass reads for every routine (its frame, what it waits for, until when), and the
+    // rest. The pass reads nothing else until a routine is due, not even its owner: every way a
+    // component goes (its own destroy, its object's teardown or deactivation) ends its routines
+    // first, so Wait::Done in the record is the liveness check.
+    struct RoutineSlot {
         std::coroutine_handle<Routine::promise_type> h;
-        Ref<Component> owner;
+        // Seconds: scaled ticks; Realtime: unscaled ticks; NextFrame: a frame it may not resume in
+        // (the one it began waiting in, or an earlier one); Routine: the id waited for.
+        std::int64_t due = 0;
+        Routine::Wait wait = Routine::Wait::None;  // Done: ended, or to end as soon as it stops
+        bool running = false;  // being run by StartRoutine (the pass's own is passResuming_)
+    };
+    struct RoutineInfo {
+        RoutineId id;  // ids grow with the start order, so this array is sorted by id
         Object* ownerObject;
+        Ref<Component> owner;
         const char* name;
-        std::uint64_t readyFrame = 0;  // NextFrame: resume in a frame after this one
-        std::int64_t due = 0;          // Seconds (scaled) / Realtime (unscaled)
-        bool dead = false;
-        bool running = false;
     };
     struct SceneSource {
         std::string name;
@@ -266,8 +274,12 @@ private:
     void RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* opName);
     void RunInvokes();
     void RunRoutines(bool endOfFrame);
-    void ResumeRoutine(RoutineRec& r);
-    void FinishRoutine(RoutineRec& r);
+    void AfterResume(std::size_t i);
+    bool RoutineReady(const RoutineSlot& r) const;
+    void FinishRoutine(std::size_t i);
+    void EndRoutine(std::size_t i);  // ended now, or as soon as it is suspended if it is running
+    std::size_t FindRoutine(RoutineId id) const;  // index, or the count when none has the id
+    void SweepRoutines();
     void FlushDestroys();
     void FlushSceneChange();
     void SwitchTo(std::unique_ptr<Scene> scene);
@@ -301,11 +313,17 @@ private:
     std::map<std::pair<std::int64_t, InvokeId>, InvokeEntry> invokes_;
     std::unordered_map<InvokeId, std::int64_t> invokeDue_;
     InvokeId nextInvoke_ = 1;
-    std::vector<std::unique_ptr<RoutineRec>> routines_;
+    std::vector<RoutineSlot> routineSlots_;
+    std::vector<RoutineInfo> routineInfo_;
     RoutineId nextRoutine_ = 1;
+    // The routine the frame's pass is resuming, and how many passes and starts are resuming
+    // routines: the arrays are compacted only when none is.
+    static constexpr std::size_t kNoRoutine = ~std::size_t{0};
+    std::size_t passResuming_ = kNoRoutine;
+    int routineBusy_ = 0;
     // So that the end-of-frame pass and the clean-up run only when there is work for them.
     bool endOfFrameWaiting_ = false;
-    bool routineEnded_ = false;
+    std::size_t routinesEnded_ = 0;  // ended routines still in the arrays
 
     std::unique_ptr<TweenSystem> tweens_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
