@@ -194,11 +194,8 @@ void BM_HandWrittenLoopByType(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenLoopByType);
 
-void BM_RuntimeFrame(benchmark::State& state) {
-    log::SetConsoleOutput(false);
-    Runtime rt;
-    BuildScene(rt);
-    for (int i = 0; i < 3; ++i) rt.Frame(kFrame);  // starts, order lists
+// Runs the timed frames, counting the allocations they make ("allocs/frame").
+void TimeFrames(benchmark::State& state, Runtime& rt) {
     const long long before = gAllocations.load();
     long long frames = 0;
     for (auto _ : state) {
@@ -206,7 +203,15 @@ void BM_RuntimeFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(std::max(1LL, frames)));
+}
+
+void BM_RuntimeFrame(benchmark::State& state) {
+    log::SetConsoleOutput(false);
+    Runtime rt;
+    BuildScene(rt);
+    for (int i = 0; i < 3; ++i) rt.Frame(kFrame);  // starts, order lists
+    TimeFrames(state, rt);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_RuntimeFrame);
@@ -250,14 +255,7 @@ void BM_RoutineResumes(benchmark::State& state) {
         r.StartRoutine(r.Loop());
     }
     for (int i = 0; i < 3; ++i) rt.Frame(kFrame);
-    const long long before = gAllocations.load();
-    long long frames = 0;
-    for (auto _ : state) {
-        rt.Frame(kFrame);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+    TimeFrames(state, rt);
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_RoutineResumes);
@@ -284,14 +282,7 @@ void BM_RoutineChurn(benchmark::State& state) {
     Runtime rt;
     rt.CreateObject("S").AddComponent<Spawner>();
     for (int i = 0; i < 200; ++i) rt.Frame(kFrame);  // 10,000 running from here on
-    const long long before = gAllocations.load();
-    long long frames = 0;
-    for (auto _ : state) {
-        rt.Frame(kFrame);
-        ++frames;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames));
+    TimeFrames(state, rt);
     state.counters["running"] = benchmark::Counter(rt.runningRoutines());
     state.SetItemsProcessed(state.iterations() * kComponents);
 }

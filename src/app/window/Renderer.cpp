@@ -98,6 +98,18 @@ ImU32 ToImColor(const Color& c, float alpha = 1.f) {
                     static_cast<int>(std::clamp(c.a * alpha, 0.f, 1.f) * 255));
 }
 
+// The vertices every mesh (and the rain's lines) is made of, in the bound array buffer: position,
+// normal, texture coordinate.
+void VertexLayout() {
+    constexpr GLsizei stride = 8 * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+}
+
 struct Particle {
     Vec3 p, v;
     float life;
@@ -144,12 +156,7 @@ struct Renderer::Gpu {
         glGenBuffers(1, &g.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)), d.indices.data(), GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
-        glEnableVertexAttribArray(2);
+        VertexLayout();
         // Per instance: four columns of the model matrix (3..6), three of the normals' (7..9).
         // It always holds one instance at least: a draw that is not instanced reads the first.
         glGenBuffers(1, &g.instances);
@@ -392,12 +399,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 glBindVertexArray(g.streakVao);
                 glGenBuffers(1, &g.streakVbo);
                 glBindBuffer(GL_ARRAY_BUFFER, g.streakVbo);
-                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
-                glEnableVertexAttribArray(0);
-                glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-                glEnableVertexAttribArray(1);
-                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
-                glEnableVertexAttribArray(2);
+                VertexLayout();
             }
             glBindVertexArray(g.streakVao);
             glBindBuffer(GL_ARRAY_BUFFER, g.streakVbo);
