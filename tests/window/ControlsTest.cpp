@@ -13,30 +13,36 @@
 #include "app/console/Console.h"
 #include "app/window/Controls.h"
 #include "platform/input/Input.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UISystem.h"
 
 namespace skyshift::window {
 namespace {
 
 class GamepadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        HostOptions o;
-        o.clock = "2026-06-01T12:00:00";
-        o.userSettings = (std::filesystem::temp_directory_path() / "skyshift-no-settings.json").string();
-        std::string err;
-        ASSERT_TRUE(game_.Init(o, &err)) << err;
-        con_ = std::make_unique<console::Console>(game_, events_, 60);
-        AttachGame(*con_, game_);
-    }
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError(); }
     void TearDown() override {
         controls_.reset();
         con_.reset();
+        game_.reset();
         SDL_Quit();
     }
-    Controls& MakeControls(Controls::Options options = {}) {
-        controls_ = std::make_unique<Controls>(*con_, "{}", options);
-        return *controls_;
+    // The game from `scene` (the first scene: empty), with the store holding `store`.
+    void Start(const std::string& scene = "", std::vector<sky::PreferenceStore::Entry> store = {},
+               Controls::Options options = {}) {
+        HostOptions o;
+        o.clock = "2026-06-01T12:00:00";
+        o.startScene = scene;
+        o.preload = std::move(store);
+        o.userSettings = (std::filesystem::temp_directory_path() / "skyshift-no-settings.json").string();
+        game_ = std::make_unique<GameHost>();
+        std::string err;
+        ASSERT_TRUE(game_->Init(o, &err)) << err;
+        con_ = std::make_unique<console::Console>(*game_, events_, 60);
+        AttachGame(*con_, *game_);
+        controls_ = std::make_unique<Controls>(*con_, sky::Settings::Of(game_->rt()).raw, options);
     }
     // One window frame: SDL's events to the controls, then the game's frame.
     void Frame() {
@@ -47,16 +53,16 @@ protected:
         controls_->EndFrame(true);
         con_->Frame();
     }
-    sky::InputState& input() { return sky::InputState::Of(game_.rt()); }
+    sky::InputState& input() { return sky::InputState::Of(game_->rt()); }
 
-    GameHost game_;
+    std::unique_ptr<GameHost> game_;
     std::ostringstream events_;
     std::unique_ptr<console::Console> con_;
     std::unique_ptr<Controls> controls_;
 };
 
 TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugged) {
-    MakeControls();
+    Start();
     Frame();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -97,7 +103,7 @@ TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugg
 }
 
 TEST_F(GamepadTest, InvertPitchTurnsTheStickAround) {
-    MakeControls({.invertPitch = true});
+    Start("", {}, {.invertPitch = true});
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
@@ -111,6 +117,64 @@ TEST_F(GamepadTest, InvertPitchTurnsTheStickAround) {
     EXPECT_FLOAT_EQ(input().Axis("Vertical"), 0.f) << "the right stick only steers";
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
+}
+
+// Menus without a mouse: arrows move the focus among the buttons a player could click, Return
+// clicks the focused one; with the driving controls up the arrows steer and nothing is focused.
+class MenuKeysTest : public GamepadTest {
+protected:
+    void Open(const char* scene, std::vector<sky::PreferenceStore::Entry> store = {}) {
+        Start(scene, std::move(store));
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+    void Key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+        Frame();
+    }
+    std::string FocusedName() {
+        const auto r = controls_->focusRect();
+        if (!r) return "";
+        sky::Object* hit = sky::UISystem::Of(game_->rt()).HitTest(r->center());
+        while (hit && !hit->GetComponent<sky::Button>()) hit = hit->parent();
+        return hit ? hit->name() : "?";
+    }
+    std::string Inspect(const std::string& path) {
+        events_.str("");
+        con_->Run(console::Command{"inspect", {path}});
+        return events_.str();
+    }
+};
+
+TEST_F(MenuKeysTest, ArrowsWalkTheLevelsAndReturnPlaysTheFocusedOne) {
+    using Entry = sky::PreferenceStore::Entry;
+    Open("LevelSelection", {Entry{"LevelLock", sky::PreferenceStore::Type::Int, 3, 0, {}}});
+    EXPECT_EQ(FocusedName(), "");
+    Key(SDLK_RIGHT);  // shows the focus: the first level
+    EXPECT_EQ(FocusedName(), "Level1");
+    for (int i = 0; i < 4; ++i) Key(SDLK_RIGHT);
+    EXPECT_EQ(FocusedName(), "Level5") << "locked levels can be focused, as clicked: they do nothing";
+    Key(SDLK_DOWN);  // the spin button below on the right
+    EXPECT_EQ(FocusedName(), "SpinButton");
+    Key(SDLK_UP);
+    EXPECT_EQ(FocusedName(), "Level5") << "back up to the nearest level";
+    Key(SDLK_LEFT);
+    Key(SDLK_LEFT);
+    EXPECT_EQ(FocusedName(), "Level3");
+    Key(SDLK_RETURN);
+    EXPECT_EQ(game_->store().GetInt("CurrentLevel"), 3);
+}
+
+TEST_F(MenuKeysTest, WithTheDrivingControlsUpTheArrowsSteerAndFocusNothing) {
+    Open("GamePlay");
+    Key(SDLK_RETURN);  // no focus: the key's operations, the briefing's Start
+    Frame();
+    EXPECT_NE(Inspect("PT07GamePlay.levelStarted").find("\"value\":true"), std::string::npos) << events_.str();
+    Key(SDLK_RIGHT);
+    Key(SDLK_DOWN);
+    EXPECT_EQ(FocusedName(), "") << "the arrows are the car's now";
 }
 
 }  // namespace

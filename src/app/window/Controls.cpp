@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/input/TouchControls.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
 
 namespace skyshift::window {
@@ -22,6 +24,41 @@ std::string Num(double v) {
     if (s == "-0" || s.empty()) s = "0";
     return s;
 }
+
+namespace {
+
+Runtime& Rt() { return Runtime::Current(); }
+
+// The element's rectangle on the screen (pixels, y down).
+Rect ScreenRect(const RectTransform& r) {
+    const UISystem& ui = UISystem::Of(Rt());
+    const Rect c = r.canvasRect();
+    const Vec2 a = ui.CanvasToScreen({c.x, c.y}), b = ui.CanvasToScreen({c.x + c.width, c.y + c.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// A button a player could click now: shown, interactable, of some size, and the topmost thing at
+// its centre is the button or a part of it (not a panel over it).
+bool Clickable(Object& o) {
+    auto* b = o.GetComponent<sky::Button>();
+    auto* r = o.GetComponent<RectTransform>();
+    if (!b || !r || !b->enabled() || !b->interactable || !o.activeInHierarchy() || o.destroyed()) return false;
+    const Rect s = ScreenRect(*r);
+    if (s.width < 1 || s.height < 1) return false;
+    for (Object* hit = UISystem::Of(Rt()).HitTest(s.center()); hit; hit = hit->parent())
+        if (hit == &o) return true;
+    return false;
+}
+
+std::vector<Object*> ClickableButtons() {
+    std::vector<Object*> out;
+    Rt().ForEachObject([&](Object& o) {
+        if (Clickable(o)) out.push_back(&o);
+    });
+    return out;
+}
+
+}  // namespace
 
 Controls::Controls(console::Console& con, const std::string& rawSettings, Options options)
     : con_(con), options_(options) {
@@ -102,6 +139,81 @@ void Controls::Button(const std::string& name, bool held) {
     Send(held ? "hold" : "release", {name});
 }
 
+bool Controls::PlayControlsUp() const {
+    bool up = false;
+    Rt().ForEachObject([&](Object& o) {
+        if (up || !o.activeInHierarchy() || o.destroyed()) return;
+        auto* stick = o.GetComponent<VirtualJoystick>();
+        if (!stick || !stick->enabled()) return;
+        const Vec3 s = o.transform().lossyScale();
+        up = std::abs(s.x) > 1e-4f && std::abs(s.y) > 1e-4f;
+    });
+    return up;
+}
+
+void Controls::Navigate(Vec2 direction) {
+    const auto buttons = ClickableButtons();
+    if (buttons.empty()) return;
+    Object* from = focus_.get();
+    if (!from || !Clickable(*from)) {
+        // The first press shows the focus: on the button Return would press, else the topmost,
+        // leftmost one.
+        focus_ = Ref<Object>(buttons.front());
+        auto ops = opKeys_.find("Return");
+        for (Object* b : buttons) {
+            const Rect r = ScreenRect(*b->GetComponent<RectTransform>());
+            const Rect f = ScreenRect(*focus_->GetComponent<RectTransform>());
+            if (r.y < f.y - 1 || (std::abs(r.y - f.y) <= 1 && r.x < f.x)) focus_ = Ref<Object>(b);
+        }
+        if (ops != opKeys_.end())
+            for (const auto& op : ops->second)
+                if (sky::Button* b = UISystem::Of(Rt()).FindButton(op); b && Clickable(b->gameObject())) {
+                    focus_ = Ref<Object>(&b->gameObject());
+                    break;
+                }
+        return;
+    }
+    // The nearest button that way, within a cone either side; off the line counts double.
+    const Vec2 at = ScreenRect(*from->GetComponent<RectTransform>()).center();
+    Object* best = nullptr;
+    float bestScore = 0;
+    for (Object* b : buttons) {
+        if (b == from) continue;
+        const Vec2 d = ScreenRect(*b->GetComponent<RectTransform>()).center() - at;
+        const float along = d.x * direction.x + d.y * direction.y;
+        const float across = std::abs(d.x * direction.y - d.y * direction.x);
+        if (along <= 0 || across > 2 * along) continue;
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) best = b, bestScore = score;
+    }
+    if (best) focus_ = Ref<Object>(best);
+}
+
+std::optional<Rect> Controls::focusRect() const {
+    Object* f = focus_.get();
+    if (!f || !Clickable(*f)) return std::nullopt;
+    return ScreenRect(*f->GetComponent<RectTransform>());
+}
+
+bool Controls::ClickFocus() {
+    const auto r = focusRect();
+    if (!r) return false;
+    // As the mouse would: down and up at its centre, in one frame.
+    const std::string x = Num(r->center().x), y = Num(r->center().y);
+    Send("pointer", {"down", "at", x, y});
+    Send("pointer", {"up", "at", x, y});
+    return true;
+}
+
+void Controls::Confirm() {
+    if (ClickFocus()) return;
+    if (auto it = opKeys_.find("Return"); it != opKeys_.end()) PressFirst(it->second);
+}
+
+void Controls::Back() {
+    if (auto it = opKeys_.find("Escape"); it != opKeys_.end()) PressFirst(it->second);
+}
+
 void Controls::BeginFrame(int drawableWidth, int drawableHeight, int windowWidth, int windowHeight) {
     mouseDelta_ = {0, 0};
     sx_ = windowWidth ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.f;
@@ -150,11 +262,35 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             else Send("finger", {x, y});
             break;
         }
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_F1) toggled_ = true;
-            if (auto it = opKeys_.find(SDL_GetKeyName(e.key.keysym.sym)); it != opKeys_.end()) PressFirst(it->second);
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F1) toggled_ = true;
+            const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
+            if (arrow && !PlayControlsUp()) {
+                Navigate(k == SDLK_UP ? Vec2(0, -1) : k == SDLK_DOWN ? Vec2(0, 1) : k == SDLK_LEFT ? Vec2(-1, 0) : Vec2(1, 0));
+                break;
+            }
+            if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && ClickFocus()) break;
+            if (auto it = opKeys_.find(SDL_GetKeyName(k)); it != opKeys_.end()) PressFirst(it->second);
             break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            // In play the pad's buttons are controls (read in EndFrame); on the menus they move
+            // the focus and press.
+            const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            const bool play = PlayControlsUp();
+            if (b == SDL_CONTROLLER_BUTTON_START) play ? Back() : Confirm();
+            else if (b == SDL_CONTROLLER_BUTTON_BACK) Back();
+            else if (play) break;
+            else if (b == SDL_CONTROLLER_BUTTON_A) Confirm();
+            else if (b == SDL_CONTROLLER_BUTTON_B) Back();
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) Navigate({0, -1});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) Navigate({0, 1});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) Navigate({-1, 0});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) Navigate({1, 0});
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
                 const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));

@@ -5,12 +5,15 @@
 #include <SDL.h>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "app/console/Console.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/ui/RectTransform.h"
 
 namespace skyshift::window {
 
@@ -37,6 +40,12 @@ public:
     void EndFrame(bool keysForGame);
     bool inspectorToggled() { return std::exchange(toggled_, false); }
 
+    // Menu navigation: the arrow keys and the pad's D-pad move a focus among the buttons a
+    // player could click on the screen; Return (or the pad's A) clicks the focused one. While
+    // the on-screen driving controls are up, the arrows steer instead and there is no focus.
+    // The focused button's rectangle in screen pixels, for drawing its highlight.
+    std::optional<sky::Rect> focusRect() const;
+
 private:
     struct KeyBinding {
         std::string control;
@@ -47,6 +56,11 @@ private:
     void PressFirst(const std::vector<std::string>& ops);
     void Axis(const std::string& name, float value);
     void Button(const std::string& name, bool held);
+    void Navigate(sky::Vec2 direction);  // screen directions: y grows downward
+    bool ClickFocus();                   // false with no focus
+    void Confirm();                      // Return: the focus, else the key's operations
+    void Back();                         // Escape's operations
+    bool PlayControlsUp() const;
 
     console::Console& con_;
     Options options_;
@@ -62,6 +76,7 @@ private:
     float sx_ = 1, sy_ = 1;
     sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
     bool leftDown_ = false, rightDown_ = false, toggled_ = false;
+    sky::Ref<sky::Object> focus_;
 };
 
 }  // namespace skyshift::window

@@ -314,6 +314,13 @@ int Run(int argc, char** argv) {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         renderer.DrawUi(rt, fw, fh);
+        if (auto r = controls.focusRect()) {
+            // The button Return would click, ringed.
+            const float pad = 6, k = static_cast<float>(fh) / 720.f;
+            ImGui::GetBackgroundDrawList()->AddRect(ImVec2(r->x - pad * k, r->y - pad * k),
+                                                    ImVec2(r->x + r->width + pad * k, r->y + r->height + pad * k),
+                                                    IM_COL32(255, 255, 255, 235), 10 * k, 0, 4 * k);
+        }
         if (showInspector) inspector.Draw(game);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
