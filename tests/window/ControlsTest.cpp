@@ -167,14 +167,23 @@ TEST_F(MenuKeysTest, ArrowsWalkTheLevelsAndReturnPlaysTheFocusedOne) {
     EXPECT_EQ(game_->store().GetInt("CurrentLevel"), 3);
 }
 
-TEST_F(MenuKeysTest, WithTheDrivingControlsUpTheArrowsSteerAndFocusNothing) {
+TEST_F(MenuKeysTest, TheBriefingAndEndPanelsTakeTheFocusAndTheDrivingControlsTakeTheArrows) {
     Open("GamePlay");
-    Key(SDLK_RETURN);  // no focus: the key's operations, the briefing's Start
+    Key(SDLK_RIGHT);  // during the briefing the controls are down: the focus shows on Start
+    EXPECT_EQ(FocusedName(), "Start");
+    Key(SDLK_RETURN);
     Frame();
     EXPECT_NE(Inspect("PT07GamePlay.levelStarted").find("\"value\":true"), std::string::npos) << events_.str();
     Key(SDLK_RIGHT);
     Key(SDLK_DOWN);
     EXPECT_EQ(FocusedName(), "") << "the arrows are the car's now";
+    // Destroyed: the failed panel's buttons take the focus again.
+    con_->Run(console::Command{"hurt", {"999999"}});
+    for (int i = 0; i < 240; ++i) Frame();
+    Key(SDLK_RIGHT);
+    EXPECT_EQ(FocusedName(), "Replay");
+    Key(SDLK_RIGHT);
+    EXPECT_EQ(FocusedName(), "Menu");
 }
 
 }  // namespace
