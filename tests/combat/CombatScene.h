@@ -11,6 +11,7 @@
 #include "progress/Keys.h"
 #include "progress/Manager.h"
 #include "support/Fixture.h"
+#include "support/MissionController.h"
 
 namespace skyshift::combat_testing {
 
@@ -34,16 +35,7 @@ protected:
         }
         LoadJson(R"({"objects":[
           {"name":"Settings","components":[{"type":"SceneSettings"}]},
-          {"name":"GamePlay","components":[{"type":"PT07GamePlay",
-             "mCam":"/MainCam","flyCam":"/FlyCam","trafficSpawner":"/Traffic","map":"/UI/Map",
-             "controllesBt":"/UI/Controls","bikeControlles":"/UI/BikeControls","flyUI":"/UI/FlyControls",
-             "switchModeBt":"/UI/Switch","flyBike":"/FlyBike","normalLight":"/NormalLight","rainLight":"/RainLight",
-             "storyPanel":"/UI/Story","pausePanel":"/UI/Pause","gameOverPanel":"/UI/Failed",
-             "timeOverPanel":"/UI/TimeOver","levelCompletePanel":"/UI/Won","scoreText":"/UI/Score",
-             "levelHurdles":[)" +
-                 hurdleRefs + R"(],
-             "totalEnemyText":"/UI/Target","killedEnemyText":"/UI/Kills","healthBar":"/UI/Health",
-             "fadeScript":"/UI/Fade","_bus":["/Bike"]}]},
+          )" + sky::testing::MissionControllerJson(hurdleRefs) + R"(,
           {"name":"MainCam","components":[{"type":"Camera"}]},
           {"name":"FlyCam","active":false,"components":[{"type":"Camera"}]},
           {"name":"Traffic"},

@@ -64,12 +64,17 @@ public:
             if (e["type"] == type) out.push_back(e);
         return out;
     }
+    // Every value the `inspect` events printed for a path, in order.
+    std::vector<nlohmann::json> InspectedAll(const std::string& path) const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : Events("inspect"))
+            if (e["path"] == path) out.push_back(e["value"]);
+        return out;
+    }
     // The value of the last `inspect` event for a path.
     nlohmann::json Inspected(const std::string& path) const {
-        nlohmann::json v;
-        for (auto& e : Events("inspect"))
-            if (e["path"] == path) v = e["value"];
-        return v;
+        const auto all = InspectedAll(path);
+        return all.empty() ? nlohmann::json() : all.back();
     }
     bool Logged(const std::string& text) const {
         for (auto& e : Events("log"))

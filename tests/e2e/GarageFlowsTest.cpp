@@ -38,11 +38,8 @@ TEST(GarageFlows, BuyingCar2SpendsItsPriceAndTheMissionIsPlayedInIt) {
                        "prefs\n"),
               0)
         << run.Dump();
-    std::vector<nlohmann::json> play, dialog;
-    for (auto& e : run.Events("inspect")) {
-        if (e["path"] == "/Canvas/PlayButton") play.push_back(e["value"]);
-        if (e["path"] == "/Canvas/BuyDlg") dialog.push_back(e["value"]);
-    }
+    const auto play = run.InspectedAll("/Canvas/PlayButton");
+    const auto dialog = run.InspectedAll("/Canvas/BuyDlg");
     ASSERT_EQ(play.size(), 2u);
     ASSERT_EQ(dialog.size(), 2u);
     // Car 2 is for sale: its price counted up to 500, no play button.
@@ -86,11 +83,8 @@ TEST(GarageFlows, TheNextCarOpensOnlyOnceTwentyFourHoursHavePassed) {
                        "pref get CarLock\n"),
               0)
         << run.Dump();
-    std::vector<nlohmann::json> lock, carLock;
-    for (auto& e : run.Events("inspect")) {
-        if (e["path"] == "/Canvas/CarLock") lock.push_back(e["value"]);
-        if (e["path"] == "pref get CarLock") carLock.push_back(e["value"]);
-    }
+    const auto lock = run.InspectedAll("/Canvas/CarLock");
+    const auto carLock = run.InspectedAll("pref get CarLock");
     ASSERT_EQ(lock.size(), 2u);
     ASSERT_EQ(carLock.size(), 2u);
     EXPECT_TRUE(lock[0]["activeSelf"].get<bool>());

@@ -26,9 +26,7 @@ TEST(MenuFlows, ExitPanelGrowsShrinksAwayGrowsAgainAndYesQuits) {
                        "scene\n"),  // not run: the game has quit
               0)
         << run.Dump();
-    std::vector<nlohmann::json> panel;
-    for (auto& e : run.Events("inspect"))
-        if (e["path"] == "/Canvas/ExitPanel") panel.push_back(e["value"]);
+    const auto panel = run.InspectedAll("/Canvas/ExitPanel");
     ASSERT_EQ(panel.size(), 3u);
     EXPECT_TRUE(panel[0]["activeSelf"].get<bool>());
     EXPECT_NEAR(panel[0]["localScale"][0].get<double>(), 1.0, 1e-3);
@@ -75,9 +73,7 @@ TEST(MenuFlows, SpinWheelPaysOncePerDayAndBackReturnsToTheGarage) {
     const int prize = wheel["lastPrize"].get<int>();
     EXPECT_GT(prize, 0);
     EXPECT_EQ(run.Inspected("pref get Coins"), prize);
-    std::vector<nlohmann::json> spinnable;
-    for (auto& e : run.Events("inspect"))
-        if (e["path"] == "/Canvas/SpinButton.Button.interactable") spinnable.push_back(e["value"]);
+    const auto spinnable = run.InspectedAll("/Canvas/SpinButton.Button.interactable");
     ASSERT_EQ(spinnable.size(), 2u);
     EXPECT_EQ(spinnable[0], false);  // one spin a day
     EXPECT_EQ(spinnable[1], true);

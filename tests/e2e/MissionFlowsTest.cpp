@@ -139,9 +139,7 @@ TEST(MissionFlows, LostByDestructionByWaterAndByTimeShowTheirPanelAndKeepProgres
                   0)
             << run.Dump();
         // Manager is printed twice: at the end panel, then after the replay's fresh start.
-        std::vector<nlohmann::json> manager;
-        for (auto& e : run.Events("inspect"))
-            if (e["path"] == "Manager") manager.push_back(e["value"]);
+        const auto manager = run.InspectedAll("Manager");
         ASSERT_EQ(manager.size(), 2u);
         EXPECT_TRUE(manager[0]["gameOver"].get<bool>());
         EXPECT_FALSE(manager[0]["levelComplete"].get<bool>());
@@ -191,13 +189,10 @@ TEST(MissionFlows, PauseFreezesTheCarTheCountdownAndTheOutcomesAndResumeBringsTh
         0)
         << run.Dump();
     EXPECT_TRUE(HasAnalytics(run, "GamePlay_Pause", "1"));
-    std::vector<nlohmann::json> manager, controls, pausePanel, timer;
-    for (auto& e : run.Events("inspect")) {
-        if (e["path"] == "Manager") manager.push_back(e["value"]);
-        if (e["path"] == "/HUDCanvas/Controls") controls.push_back(e["value"]);
-        if (e["path"] == "/HUDCanvas/PausePanel") pausePanel.push_back(e["value"]);
-        if (e["path"] == "Timer.time") timer.push_back(e["value"]);
-    }
+    const auto manager = run.InspectedAll("Manager");
+    const auto controls = run.InspectedAll("/HUDCanvas/Controls");
+    const auto pausePanel = run.InspectedAll("/HUDCanvas/PausePanel");
+    const auto timer = run.InspectedAll("Timer.time");
     ASSERT_EQ(manager.size(), 2u);
     ASSERT_EQ(timer.size(), 3u);
     ASSERT_EQ(pausePanel.size(), 2u);
@@ -255,9 +250,7 @@ TEST(MissionFlows, Mission4IsWonByDrivingItsRouteToTheParkingSpot) {
     EXPECT_FALSE(run.Inspected("/RoadCameraRig")["activeSelf"].get<bool>());
     EXPECT_TRUE(run.Inspected("/Vehicles/Car1/RotateCam")["activeSelf"].get<bool>());
     // The won panel waits for the 6 seconds of the finish camera, then pops in.
-    std::vector<nlohmann::json> panel;
-    for (auto& e : run.Events("inspect"))
-        if (e["path"] == "/HUDCanvas/LevelCompletePanel") panel.push_back(e["value"]);
+    const auto panel = run.InspectedAll("/HUDCanvas/LevelCompletePanel");
     ASSERT_EQ(panel.size(), 2u);
     EXPECT_FALSE(panel[0]["activeSelf"].get<bool>());
     EXPECT_TRUE(panel[1]["activeSelf"].get<bool>());
