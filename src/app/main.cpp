@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <iostream>
+#include <set>
 #include <string>
 
 #include "app/GameHost.h"
@@ -31,6 +32,7 @@ int Usage(const char* why) {
 // without --store starts from them (with --store, the run line reports the clash).
 bool ReadStoreLines(std::ifstream& in, int n, skyshift::HostOptions* host, std::string* error) {
     std::string text;
+    std::set<std::string> listed;
     for (++n; std::getline(in, text); ++n) {
         std::string err;
         auto c = skyshift::console::ParseLine(text, n, &err);
@@ -54,8 +56,8 @@ bool ReadStoreLines(std::ifstream& in, int n, skyshift::HostOptions* host, std::
             e.type = sky::PreferenceStore::Type::Text;
             e.s = c->args[2];
         }
-        for (const auto& had : host->preload)
-            if (had.key == e.key) return *error = "line " + std::to_string(n) + ": the store key " + e.key + " is listed twice", false;
+        if (!listed.insert(e.key).second)
+            return *error = "line " + std::to_string(n) + ": the store key " + e.key + " is listed twice", false;
         host->preload.push_back(std::move(e));
     }
     return true;

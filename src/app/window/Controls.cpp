@@ -158,19 +158,18 @@ void Controls::Navigate(Vec2 direction) {
     if (!from || !Clickable(*from)) {
         // The first press shows the focus: on the button Return would press, else the topmost,
         // leftmost one.
-        focus_ = Ref<Object>(buttons.front());
-        auto ops = opKeys_.find("Return");
-        for (Object* b : buttons) {
-            const Rect r = ScreenRect(*b->GetComponent<RectTransform>());
-            const Rect f = ScreenRect(*focus_->GetComponent<RectTransform>());
-            if (r.y < f.y - 1 || (std::abs(r.y - f.y) <= 1 && r.x < f.x)) focus_ = Ref<Object>(b);
-        }
-        if (ops != opKeys_.end())
+        if (auto ops = opKeys_.find("Return"); ops != opKeys_.end())
             for (const auto& op : ops->second)
                 if (sky::Button* b = UISystem::Of(Rt()).FindButton(op); b && Clickable(b->gameObject())) {
                     focus_ = Ref<Object>(&b->gameObject());
-                    break;
+                    return;
                 }
+        auto corner = [](Object* b) {
+            const Rect r = ScreenRect(*b->GetComponent<RectTransform>());
+            return std::pair(std::round(r.y), r.x);
+        };
+        focus_ = Ref<Object>(*std::min_element(buttons.begin(), buttons.end(),
+                                               [&](Object* a, Object* b) { return corner(a) < corner(b); }));
         return;
     }
     // The nearest button that way, within a cone either side; off the line counts double.
