@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -248,6 +250,51 @@ TEST(StoreDamagedFiles, NeverACrashNeverASilentFirstRun) {
     std::cout << "[ damaged  ] " << files << " files:";
     for (const auto& [what, n] : outcomes) std::cout << " " << what << " " << n << ",";
     std::cout << "\n";
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// Another program's database caught in the middle of a transaction: its rollback journal is hot,
+// so the first read of the file would roll it back, writing to the file and deleting the journal.
+// The game judges a copy: the file and its journal are moved aside exactly as they were found.
+TEST(StoreDamagedFiles, AHotJournalIsKeptAsFoundWithItsFile) {
+    log::SetConsoleOutput(false);
+    testing::TempDir dir;
+    const auto source = dir / "other.db";
+    ASSERT_EQ(testing::RunSql(source, "PRAGMA journal_mode=DELETE; CREATE TABLE t(x TEXT);"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                                      " INSERT INTO t SELECT randomblob(3000) FROM n;"),
+              0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(source.c_str(), &other), SQLITE_OK);
+    // A one-page cache spills the transaction's pages into the file before it commits.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA cache_size=10; BEGIN; UPDATE t SET x = randomblob(3000);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string db = testing::ReadFile(source), journal = testing::ReadFile(source.string() + "-journal");
+    sqlite3_close_v2(other);
+    ASSERT_FALSE(journal.empty());
+
+    const auto path = dir / "prefs.db";
+    testing::WriteFile(path, db);
+    testing::WriteFile(path.string() + "-journal", journal);
+    PreferenceStore::OpenResult r{};
+    auto store = PreferenceStore::Open(path, &r);
+    log::SetConsoleOutput(true);
+    ASSERT_NE(store, nullptr) << r.message;
+    ASSERT_NE(r.message.find("was damaged (not a skyshift store)"), std::string::npos) << r.message;
+    auto aside = testing::FilesContaining(dir.path(), "prefs.db.damaged-");
+    std::sort(aside.begin(), aside.end());
+    ASSERT_EQ(aside.size(), 2u) << r.message;
+    EXPECT_EQ(testing::ReadFile(aside[0]), db) << "the file was changed before it was moved aside";
+    EXPECT_EQ(testing::ReadFile(aside[1]), journal) << "the journal was not kept";
+    // Nothing of the judging is left behind.
+    EXPECT_TRUE(testing::FilesContaining(dir.path(), ".skyshift-check-").empty());
 }
 
 }  // namespace

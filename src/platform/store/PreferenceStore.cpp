@@ -295,6 +295,103 @@ std::string PartialPage(const fs::path& p) {
                        static_cast<long long>(st.st_size), pageSize);
 }
 
+// A private copy of a store file and its logs, judged in place of the file itself. Opening a
+// file lets SQLite write to it (it rolls back a journal, replays or drops a log, fixes its
+// header) before the game has judged it; a file then moved aside as damaged, or refused as
+// unreadable, would no longer hold the bytes that were found. The copy lives in a fresh
+// owner-only folder beside the store (the store's own disk and privacy), else under the system's
+// temporary folder; where neither can be made the file is judged in place, which is logged.
+class JudgedCopy {
+public:
+    JudgedCopy() = default;
+    JudgedCopy(const JudgedCopy&) = delete;
+    JudgedCopy& operator=(const JudgedCopy&) = delete;
+    ~JudgedCopy() { Remove(); }
+
+    // The path to judge: the copy, or `original` itself when no copy could be made.
+    fs::path Make(const fs::path& original) {
+        Remove();
+        std::string why;
+        fs::path parent = original.parent_path().empty() ? fs::path(".") : original.parent_path();
+        for (const fs::path& where : {parent, TempFolder()}) {
+            if (where.empty()) continue;
+            std::string pattern = (where / ".skyshift-check-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                why = "cannot create a folder in " + where.string() + ": " + Errno();
+                continue;
+            }
+            dir_ = pattern;
+            const fs::path copy = dir_ / original.filename();
+            bool ok = true;
+            for (const char* suffix : {"", "-wal", "-journal"})
+                ok = ok && CopyIfPresent(WithSuffix(original, suffix), WithSuffix(copy, suffix),
+                                         &why);
+            if (ok) return copy;
+            Remove();
+        }
+        log::Warn("store: no private copy of {} could be made to judge it ({}); judging the file "
+                  "itself",
+                  original.string(), why);
+        return original;
+    }
+
+private:
+    static fs::path TempFolder() {
+        const char* t = std::getenv("TMPDIR");
+        return fs::path(t && t[0] == '/' ? t : "/tmp");
+    }
+
+    // Copies `from` (if it exists) to a new owner-only file `to`.
+    static bool CopyIfPresent(const fs::path& from, const fs::path& to, std::string* why) {
+        int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            if (errno == ENOENT) return true;
+            *why = "cannot read " + from.string() + ": " + Errno();
+            return false;
+        }
+        int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            *why = "cannot create " + to.string() + ": " + Errno();
+            ::close(in);
+            return false;
+        }
+        char buf[1 << 16];
+        bool ok = true;
+        for (;;) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *why = "cannot read " + from.string() + ": " + Errno();
+                ok = false;
+            }
+            if (n <= 0) break;
+            for (ssize_t done = 0; ok && done < n;) {
+                ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) {
+                    *why = "cannot write " + to.string() + ": " + Errno();
+                    ok = false;
+                } else {
+                    done += w;
+                }
+            }
+            if (!ok) break;
+        }
+        ::close(in);
+        ::close(out);
+        return ok;
+    }
+
+    void Remove() {
+        if (dir_.empty()) return;
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        dir_.clear();
+    }
+
+    fs::path dir_;
+};
+
 std::string ModifiedAt(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return "an unknown time";
@@ -386,7 +483,11 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             message += " (a log left without its database was moved to " + orphan.string() + ")";
         }
     } else {
-        db = OpenDb(path, SQLITE_OPEN_READWRITE, true, vfs, &err);
+        // Everything up to the verdict happens on a copy: the file itself is opened only once it
+        // is known to be good or empty.
+        JudgedCopy copy;
+        const fs::path judged = copy.Make(path);
+        db = OpenDb(judged, SQLITE_OPEN_READWRITE, true, vfs, &err);
         if (!db)
             return refuse("cannot open " + name + " (" + err +
                           "); refused, the file is left untouched");
@@ -409,6 +510,15 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             // The checks passed but setting the file up found damage: it is treated as damaged.
             if (rc != SQLITE_OK && IsDamage(rc)) check = {Verdict::Damaged, err};
             else if (rc != SQLITE_OK) return refuse("cannot set up " + name + ": " + err);
+            // Judged good on the copy: the same set-up on the file itself.
+            if (judged != path && check.verdict != Verdict::Damaged) {
+                db.reset();
+                db = OpenDb(path, SQLITE_OPEN_READWRITE, false, vfs, &err);
+                rc = db ? Configure(db.get(), &err) : SQLITE_CANTOPEN;
+                if (rc == SQLITE_OK && check.verdict == Verdict::Empty)
+                    rc = InitSchema(db.get(), &err);
+                if (rc != SQLITE_OK) return refuse("cannot set up " + name + ": " + err);
+            }
         }
         switch (check.verdict) {
             case Verdict::Good:
@@ -436,7 +546,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
                 fs::path bak = WithSuffix(path, ".bak");
                 std::string bakProblem = "there is none";
                 if (Exists(bak)) {
-                    Db from = OpenDb(bak, SQLITE_OPEN_READWRITE, true, vfs, &err);
+                    // The backup is judged on a copy too, and restored from that copy.
+                    JudgedCopy bakCopy;
+                    Db from = OpenDb(bakCopy.Make(bak), SQLITE_OPEN_READWRITE, true, vfs, &err);
                     Check bakCheck = from ? Inspect(from.get()) : Check{Verdict::Unreadable, err};
                     if (bakCheck.verdict == Verdict::Newer)
                         return refuse(message + "; its backup " + bak.string() +
