@@ -112,14 +112,24 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     rt.Provide<TrustedClock>(clock_);
 
     Settings& settings = Settings::Of(rt);
-    settings.Load((rt.assetsDir() / "settings.json").string(),
-                  o.userSettings.empty() ? Settings::DefaultUserFile() : o.userSettings);
+    const std::string userSettings =
+        o.userSettings.empty() ? Settings::DefaultUserFile() : o.userSettings;
+    if (userSettings.empty())
+        log::Warn("settings: this account has no home folder (and no XDG_CONFIG_HOME); the "
+                  "defaults are used");
+    settings.Load((rt.assetsDir() / "settings.json").string(), userSettings);
     garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
     if (garage_ != "browse" && garage_ != "custom") {
         log::Warn("settings: garage \"{}\" is neither browse nor custom; browse is used", garage_);
         garage_ = "browse";
     }
-    if (o.analyticsFile) AnalyticsSink::Of(rt).SetFile(AnalyticsSink::DefaultFile());
+    if (o.analyticsFile) {
+        const std::string statistics = AnalyticsSink::DefaultFile();
+        if (statistics.empty())
+            log::Warn("analytics: this account has no home folder (and no XDG_STATE_HOME); "
+                      "usage statistics are kept in memory only");
+        AnalyticsSink::Of(rt).SetFile(statistics);
+    }
 
     std::string err;
     if (!RenderCatalog::LoadDefault(rt, &err)) {

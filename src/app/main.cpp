@@ -10,6 +10,7 @@
 
 #include "app/GameHost.h"
 #include "app/GameGlue.h"
+#include "platform/core/Paths.h"
 #include "app/console/Console.h"
 #include "app/console/Recorder.h"
 #include "app/console/Script.h"
@@ -170,7 +171,7 @@ int Sim(int argc, char** argv) {
     if (!record.empty() && !host.clock) host.clock = skyshift::GameHost::LocalNow();
     std::ofstream eventFile;
     if (!events.empty()) {
-        eventFile.open(events);
+        if (sky::paths::PreparePrivateFile(events)) eventFile.open(events);
         if (!eventFile) {
             std::cerr << "skyshift: cannot write " << events << "\n";
             return 2;

@@ -1,5 +1,7 @@
 // Input a front-end queues for its own frames (the window does), recorded and replayed: the
 // commands of one frame share a script line, and the replay ends in the same state.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +34,9 @@ TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
         console::Recorder rec;
         std::string err;
         ASSERT_TRUE(rec.Open(script, &err)) << err;
+        struct stat st {};
+        ASSERT_EQ(::stat(script.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "a recording holds the player's keys";
         rec.Attach(con, run.host().startStore());
         ASSERT_EQ(run.Play("until-scene MainMenu 10\nwait 1\n"), 0);
         EXPECT_TRUE(con.Queue(Command{"screen", {"1280", "720"}}));

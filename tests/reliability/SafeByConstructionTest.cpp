@@ -92,6 +92,9 @@ TEST_F(SafeLinks, OnlyHttpAndHttpsAddressesAreOpened) {
         {"https://", false},
         {"https:///path", false},
         {"https://a.example/ $(reboot)", false},
+        {"https://a.example/$(reboot)", false},
+        {"https://a.example/x;reboot", false},
+        {"https://a.example/x|cat", false},
         {"https://a.example/\"; rm -rf ~", false},
         {"https://a.example/\nsecond", false},
         {"", false},
@@ -102,7 +105,7 @@ TEST_F(SafeLinks, OnlyHttpAndHttpsAddressesAreOpened) {
         EXPECT_EQ(Application::OpenURL(c.url), c.opened) << c.url;
         EXPECT_EQ(Application::state().opened.size(), c.opened ? 1u : 0u) << c.url;
     }
-    EXPECT_EQ(capture.Count("link refused"), 13);
+    EXPECT_EQ(capture.Count("link refused"), 16);
 }
 
 // With no umask to help, the files holding the player's data are still the player's only.

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Paths.h"
+
 namespace skyshift::console {
 
 bool Recorder::Open(const std::filesystem::path& file, std::string* error) {
+    // A recording holds the player's keys: only the player may read it.
+    if (!sky::paths::PreparePrivateFile(file, error)) return false;
     out_.open(file, std::ios::out | std::ios::trunc);
     if (!out_) {
         if (error) *error = "cannot write " + file.string();

@@ -24,6 +24,7 @@
 #include "app/window/Inspector.h"
 #include "app/window/Renderer.h"
 #include "app/window/Sound.h"
+#include "platform/core/Paths.h"
 #include "platform/services/Services.h"
 
 namespace skyshift::window {
@@ -198,7 +199,13 @@ int Run(int argc, char** argv) {
     Options o;
     std::string err;
     if (!ParseOptions(argc, argv, &o, &err)) return Usage(err);
-    if (!o.host.store && o.screenshot.empty()) o.host.store = PreferenceStore::DefaultPath();
+    if (!o.host.store && o.screenshot.empty()) {
+        if (auto path = PreferenceStore::DefaultPath(); !path.empty())
+            o.host.store = path;
+        else
+            log::Warn("store: this account has no home folder (and no XDG_DATA_HOME); progress is "
+                      "kept in memory for this run and is not saved");
+    }
     // A recording starts from a clock its replay can name.
     if (!o.record.empty() && !o.host.clock) o.host.clock = GameHost::LocalNow();
     o.host.analyticsFile = o.screenshot.empty();
@@ -234,7 +241,7 @@ int Run(int argc, char** argv) {
     // so a recording of them replays in `skyshift sim` to the same state.
     std::ofstream eventFile;
     if (!o.events.empty()) {
-        eventFile.open(o.events);
+        if (paths::PreparePrivateFile(o.events)) eventFile.open(o.events);
         if (!eventFile) {
             std::cerr << "skyshift: cannot write " << o.events << "\n";
             return 2;

@@ -1,5 +1,8 @@
 #include "platform/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -8,6 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
+
+#include "platform/core/Paths.h"
 
 namespace sky::log {
 namespace {
@@ -24,13 +30,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-std::filesystem::path StateDir() {
-    if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::filesystem::path(x) / "skyshift";
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / ".local/state/skyshift";
-    return std::filesystem::temp_directory_path() / "skyshift";
 }
 
 spdlog::level::level_enum ToSpd(Level l) {
@@ -55,9 +54,14 @@ void Write(Level level, std::string_view text) {
     if (s.file) {
         if (!s.fileLogger) {
             try {
-                auto dir = StateDir();
-                std::filesystem::create_directories(dir);
-                s.fileLogger = spdlog::basic_logger_st("skyshift-file", (dir / "skyshift.log").string());
+                // No state folder (no home for this account): the log stays on the console.
+                const auto dir = paths::StateDir();
+                const auto file = dir / "skyshift.log";
+                if (dir.empty() || !paths::MakePrivateDirs(dir))
+                    throw std::runtime_error("no state folder");
+                if (const int fd = paths::OpenPrivate(file, O_WRONLY | O_CREAT | O_APPEND); fd >= 0)
+                    ::close(fd);
+                s.fileLogger = spdlog::basic_logger_st("skyshift-file", file.string());
                 s.fileLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
                 s.fileLogger->flush_on(spdlog::level::info);
             } catch (const std::exception&) {

@@ -1,7 +1,6 @@
 #include "platform/kits/TrustedClock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace sky {
 namespace {
@@ -44,11 +44,6 @@ std::string MarkBody(std::int64_t micros, std::int64_t deviceMicros) {
     return "2 " + std::to_string(micros) + " " + std::to_string(deviceMicros);
 }
 
-std::string HomeDir() {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return ".";
-}
 
 std::string FormatUtc(system_clock::time_point t) {
     std::time_t s = system_clock::to_time_t(t);
@@ -112,14 +107,6 @@ std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::stri
     return FromMicros(us);
 }
 
-bool MakeDirs(const fs::path& dir) {
-    fs::path at;
-    for (const auto& part : dir) {
-        at /= part;
-        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -136,12 +123,8 @@ TrustedClock::TrustedClock(std::filesystem::path markFile)
 }
 
 std::filesystem::path TrustedClock::DefaultMarkFile() {
-    fs::path state;
-    if (const char* x = std::getenv("XDG_STATE_HOME"); x && x[0] == '/')
-        state = x;
-    else
-        state = fs::path(HomeDir()) / ".local" / "state";
-    return state / "skyshift" / "clock.mark";
+    const fs::path state = paths::StateDir();
+    return state.empty() ? fs::path() : state / "clock.mark";
 }
 
 void TrustedClock::Start() {
@@ -211,7 +194,7 @@ void TrustedClock::SaveMark() {
     auto fail = [&](const std::string& why) {
         log::Warn("clock: could not save the mark file {} ({})", markFile_.string(), why);
     };
-    if (!markFile_.parent_path().empty() && !MakeDirs(markFile_.parent_path()))
+    if (!markFile_.parent_path().empty() && !paths::MakePrivateDirs(markFile_.parent_path()))
         return fail(std::strerror(errno));
     std::int64_t us = std::chrono::duration_cast<microseconds>(NowUtc().time_since_epoch()).count();
     if (us < 0) us = 0;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 
@@ -23,15 +24,6 @@ namespace sky {
 SKY_REGISTER_COMPONENT(ZorvexIconAd);
 SKY_REGISTER_COMPONENT(ZorvexNativeAd);
 
-namespace {
-std::filesystem::path XdgDir(const char* var, const char* fallback) {
-    if (const char* x = std::getenv(var); x && *x) return std::filesystem::path(x) / "skyshift";
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / fallback / "skyshift";
-    return std::filesystem::temp_directory_path() / "skyshift";
-}
-}  // namespace
-
 // --- analytics ---------------------------------------------------------------------------
 
 AnalyticsSink& AnalyticsSink::Of(Runtime& rt) {
@@ -39,7 +31,8 @@ AnalyticsSink& AnalyticsSink::Of(Runtime& rt) {
 }
 
 std::string AnalyticsSink::DefaultFile() {
-    return (XdgDir("XDG_STATE_HOME", ".local/state") / "analytics.jsonl").string();
+    const std::filesystem::path dir = paths::StateDir();
+    return dir.empty() ? std::string() : (dir / "analytics.jsonl").string();
 }
 
 void AnalyticsSink::SetFile(const std::string& path) {
@@ -66,10 +59,8 @@ void AnalyticsSink::Log(std::string_view event, std::string_view screen) noexcep
 }
 
 void AnalyticsSink::Append(const Event& e) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), ec);
-    // Created readable by the owner only.
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    paths::MakePrivateDirs(std::filesystem::path(file_).parent_path());
+    const int fd = paths::OpenPrivate(file_, O_WRONLY | O_CREAT | O_APPEND);
     bool ok = fd >= 0;
     if (ok) {
         const std::string line =
@@ -157,6 +148,59 @@ void Application::Quit() {
     Runtime::Current().Quit();
 }
 
+namespace {
+bool IsAlnum(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool IsHex(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// A host name (labels of letters, digits and inner hyphens) or a bracketed IPv6 literal, with
+// an optional port.
+bool IsHostAndPort(std::string_view a) {
+    std::string_view host = a;
+    std::string_view port;
+    if (!a.empty() && a.front() == '[') {
+        const auto close = a.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        for (unsigned char c : a.substr(1, close - 1))
+            if (!IsHex(c) && c != ':' && c != '.') return false;
+        host = {};
+        const std::string_view after = a.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return false;
+            port = after.substr(1);
+            if (port.empty()) return false;
+        }
+    } else if (const auto colon = a.find(':'); colon != std::string_view::npos) {
+        host = a.substr(0, colon);
+        port = a.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    if (!port.empty()) {
+        if (port.size() > 5) return false;
+        for (unsigned char c : port)
+            if (c < '0' || c > '9') return false;
+        if (std::stoi(std::string(port)) > 65535) return false;
+    }
+    if (a.front() == '[') return true;
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t label = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == '.') {
+            if (label == 0 || label > 63 || host[i - 1] == '-' || host[i - label] == '-')
+                return false;
+            label = 0;
+        } else if (IsAlnum(static_cast<unsigned char>(host[i])) || host[i] == '-') {
+            ++label;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 std::string Application::WhyRefused(const std::string& url) {
     std::size_t rest = 0;
     if (url.rfind("https://", 0) == 0)
@@ -166,12 +210,45 @@ std::string Application::WhyRefused(const std::string& url) {
     else
         return "only http and https addresses are opened";
     if (url.size() > 2048) return "longer than 2048 characters";
-    if (rest >= url.size() || url[rest] == '/') return "no host";
-    // Nothing that could split the address or change its meaning on the way to the opener.
     for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' ||
-            c == '>')
-            return "spaces, quotes and control characters are not allowed";
+        if (c <= 0x20 || c == 0x7f) return "spaces and control characters are not allowed";
+    // The address is parsed as a URL: scheme, host, then a path, a query and a fragment made
+    // only of the characters a URL may carry unescaped. The shell's and the opener's special
+    // characters ($ ( ) ; | ! * ' " ` \ < > and the like) must arrive percent-escaped, or the
+    // address is refused: nothing unusual reaches another program.
+    const std::size_t hostEnd = url.find_first_of("/?#", rest);
+    const std::string_view authority =
+        std::string_view(url).substr(rest, hostEnd == std::string::npos ? std::string::npos
+                                                                        : hostEnd - rest);
+    if (authority.empty()) return "no host";
+    if (authority.find('@') != std::string_view::npos) return "a user name before the host";
+    if (!IsHostAndPort(authority)) return "not a host name";
+    enum class Part { Path, Query, Fragment } part = Part::Path;
+    for (std::size_t i = hostEnd == std::string::npos ? url.size() : hostEnd; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c == '%') {
+            if (i + 2 >= url.size() || !IsHex(static_cast<unsigned char>(url[i + 1])) ||
+                !IsHex(static_cast<unsigned char>(url[i + 2])))
+                return "a % that does not start an escape";
+            i += 2;
+            continue;
+        }
+        if (c == '?' && part == Part::Path) {
+            part = Part::Query;
+            continue;
+        }
+        if (c == '#' && part != Part::Fragment) {
+            part = Part::Fragment;
+            continue;
+        }
+        const bool plain = IsAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' ||
+                           c == ':' || c == '@' || c == '=' || c == '+' || c == ',';
+        // The query's separators, and a '?' inside a query or fragment.
+        const bool inQuery = part != Part::Path && (c == '&' || c == '?');
+        if (!plain && !inQuery)
+            return std::string("a character that must be escaped in a web address: ") +
+                   (c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("a non-ASCII byte"));
+    }
     return {};
 }
 
@@ -216,7 +293,8 @@ Settings& Settings::Of(Runtime& rt) {
 }
 
 std::string Settings::DefaultUserFile() {
-    return (XdgDir("XDG_CONFIG_HOME", ".config") / "settings.json").string();
+    const std::filesystem::path dir = paths::ConfigDir();
+    return dir.empty() ? std::string() : (dir / "settings.json").string();
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/store/PreferenceStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace sky {
 namespace {
@@ -64,24 +64,6 @@ std::string Errno() {
     return std::strerror(errno);
 }
 
-// XDG asks for 0700 on the directories it has us create.
-bool MakeDirs(const fs::path& dir, std::string* err) {
-    if (dir.empty()) return true;
-    fs::path at;
-    for (const auto& part : dir) {
-        at /= part;
-        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
-            *err = "cannot create " + at.string() + ": " + Errno();
-            return false;
-        }
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *err = dir.string() + " is not a directory";
-        return false;
-    }
-    return true;
-}
 
 // Creates an empty file readable by its owner only; SQLite gives its -wal and -shm files the
 // same mode.
@@ -398,11 +380,6 @@ std::string ModifiedAt(const fs::path& p) {
     return UtcStamp(st.st_mtime, "%Y-%m-%d %H:%M:%S UTC");
 }
 
-std::string HomeDir() {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return ".";
-}
 
 }  // namespace
 
@@ -412,13 +389,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 
 std::filesystem::path PreferenceStore::DefaultPath() {
     if (const char* s = std::getenv("SKYSHIFT_STORE"); s && *s) return s;
-    fs::path data;
-    // XDG: a relative value is to be ignored.
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
-        data = x;
-    else
-        data = fs::path(HomeDir()) / ".local" / "share";
-    return data / "skyshift" / "prefs.db";
+    const fs::path data = paths::DataDir();
+    return data.empty() ? fs::path() : data / "prefs.db";
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& path,
@@ -441,7 +413,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     const std::string name = path.string();
 
     std::string err;
-    if (!MakeDirs(path.parent_path(), &err)) return refuse(err + "; the store was not opened");
+    if (!paths::MakePrivateDirs(path.parent_path(), &err)) return refuse(err + "; the store was not opened");
 
     // The lock lives as long as the store; a second copy of the game on the same file would
     // otherwise interleave its writes with ours.
