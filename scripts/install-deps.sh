@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libbullet-dev
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev
   xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core xdotool
   clang libclang-rt-14-dev
   time

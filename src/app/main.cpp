@@ -1,6 +1,5 @@
 // skyshift: `skyshift sim [options]` runs the game headless (docs/console.md); `skyshift`
-// alone opens the window where the window front-end is built.
-#include <cstring>
+// alone opens the window (docs/controls.md). app/CommandLine.h parses both.
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "app/GameHost.h"
+#include "app/CommandLine.h"
 #include "app/GameGlue.h"
 #include "platform/core/Paths.h"
 #include "app/console/Console.h"
@@ -20,14 +20,6 @@
 #endif
 
 namespace {
-
-int Usage(const char* why) {
-    if (why) std::cerr << "skyshift: " << why << "\n";
-    std::cerr << "usage: skyshift sim [--script FILE] [--events FILE] [--store PATH] [--seed N] [--fps N]\n"
-                 "                    [--clock YYYY-MM-DDTHH:MM:SS] [--garage browse|custom] [--scene NAME]\n"
-                 "                    [--autoplay] [--max-seconds S] [--record FILE] [--demo]\n";
-    return 2;
-}
 
 // The `store` lines after a recording's `run` line: the keys its store began with. A replay
 // without --store starts from them (with --store, the run line reports the clash).
@@ -107,66 +99,16 @@ bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool see
     return true;
 }
 
-int Sim(int argc, char** argv) {
-    skyshift::HostOptions host;
-    std::string script, events, record;
-    bool fpsGiven = false, seedGiven = false;
-    double fps = 60, maxSeconds = -1;
-    bool demo = false, autoplay = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc) return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--script") {
-            if (!value(&script)) return Usage("--script needs a file");
-        } else if (a == "--events") {
-            if (!value(&events)) return Usage("--events needs a file");
-        } else if (a == "--store") {
-            if (!value(&v)) return Usage("--store needs a path");
-            host.store = v;
-        } else if (a == "--seed") {
-            long long n = 0;
-            if (!value(&v) || !skyshift::console::ParseInt(v, &n) || n < 0) return Usage("--seed needs a number");
-            host.seed = static_cast<std::uint64_t>(n);
-            seedGiven = true;
-        } else if (a == "--fps") {
-            if (!value(&v) || !skyshift::console::ParseNumber(v, &fps) || fps < 1 || fps > 1000)
-                return Usage("--fps needs a number from 1 to 1000");
-            fpsGiven = true;
-        } else if (a == "--clock") {
-            if (!value(&v)) return Usage("--clock needs YYYY-MM-DDTHH:MM:SS");
-            int y, mo, d, h, mi, s;
-            if (!skyshift::console::ParseDateTime(v, &y, &mo, &d, &h, &mi, &s)) return Usage("--clock needs YYYY-MM-DDTHH:MM:SS");
-            host.clock = v;
-        } else if (a == "--garage") {
-            if (!value(&v) || (v != "browse" && v != "custom")) return Usage("--garage is browse or custom");
-            host.garage = v;
-        } else if (a == "--scene") {
-            if (!value(&host.startScene)) return Usage("--scene needs a name");
-        } else if (a == "--max-seconds") {
-            if (!value(&v) || !skyshift::console::ParseNumber(v, &maxSeconds) || maxSeconds < 0)
-                return Usage("--max-seconds needs a number");
-        } else if (a == "--record") {
-            if (!value(&record)) return Usage("--record needs a file");
-        } else if (a == "--autoplay") {
-            autoplay = true;
-        } else if (a == "--demo") {
-            demo = true;
-        } else if (a == "--assets") {
-            if (!value(&v)) return Usage("--assets needs a folder");
-            host.assets = v;
-        } else {
-            return Usage(("unknown option " + a).c_str());
-        }
-    }
-    if (autoplay && (demo || !script.empty())) return Usage("--autoplay plays by itself: no --script or --demo with it");
+int Sim(skyshift::cli::SimOptions o) {
+    skyshift::HostOptions& host = o.host;
+    const std::string &script = o.script, &events = o.events, &record = o.record;
+    double& fps = o.fps;
     if (!script.empty()) {
         std::string err;
-        if (!ApplyRunLine(script, &host, seedGiven, &fps, fpsGiven, &err)) return Usage(err.c_str());
+        if (!ApplyRunLine(script, &host, o.seedGiven, &fps, o.fpsGiven, &err)) {
+            std::cerr << "skyshift: " << script << ": " << err << "\n";
+            return 2;
+        }
     }
     if (!record.empty() && !host.clock) host.clock = skyshift::GameHost::LocalNow();
     std::ofstream eventFile;
@@ -187,7 +129,7 @@ int Sim(int argc, char** argv) {
     }
     skyshift::console::Console console(game, out, fps);
     skyshift::AttachGame(console, game);
-    if (maxSeconds >= 0) console.SetTimeLimit(maxSeconds);
+    if (o.maxSeconds >= 0) console.SetTimeLimit(o.maxSeconds);
     skyshift::console::Recorder recorder;
     if (!record.empty()) {
         if (!recorder.Open(record, &err)) {
@@ -204,11 +146,11 @@ int Sim(int argc, char** argv) {
         }
         return status;
     };
-    if (autoplay) {
+    if (o.autoplay) {
         skyshift::bot::Bot bot(console, game);
         return finish(bot.Play());
     }
-    if (demo) {
+    if (o.demo) {
         std::istringstream in(skyshift::DemoScript());
         return finish(console.RunStream(in, true));
     }
@@ -226,15 +168,25 @@ int Sim(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc - 2, argv + 2);
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) return Usage(nullptr);
+    skyshift::cli::Parsed p = skyshift::cli::Parse(argc, argv, std::cout, std::cerr);
+    if (p.mode == skyshift::cli::Parsed::Mode::Exit) return p.status;
+    if (p.mode == skyshift::cli::Parsed::Mode::Sim) return Sim(std::move(p.sim));
 #ifdef SKYSHIFT_WINDOW
-    if (skyshift::window::DisplayAvailable()) return skyshift::window::Run(argc - 1, argv + 1);
+    if (skyshift::window::DisplayAvailable()) return skyshift::window::Run(std::move(p.window));
+    if (p.window.any) {
+        std::cerr << "skyshift: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
+                     "skyshift sim plays headless (skyshift sim --help)\n";
+        return 2;
+    }
     std::cerr << "skyshift: no display; running the headless demo (skyshift sim --demo)\n";
 #else
+    if (p.window.any) {
+        std::cerr << "skyshift: this build has no window; skyshift sim plays headless (skyshift sim --help)\n";
+        return 2;
+    }
     std::cerr << "skyshift: this build has no window; running the headless demo (skyshift sim --demo)\n";
 #endif
-    char demo[] = "--demo";
-    char* args[] = {demo};
-    return Sim(1, args);
+    skyshift::cli::SimOptions demo;
+    demo.demo = true;
+    return Sim(std::move(demo));
 }

@@ -40,90 +40,7 @@ bool DisplayAvailable() {
 
 namespace {
 
-struct Options {
-    HostOptions host;
-    std::string screenshot;
-    int frames = 0;  // 0: until the window closes (a screenshot or a measurement: 120)
-    std::string script;
-    std::string record;
-    std::string events;
-    int width = 1280, height = 720;
-    bool fullscreen = false;
-    bool measure = false;
-};
-
-int Usage(const std::string& why) {
-    std::cerr << "skyshift: " << why << "\n"
-              << "usage: skyshift [--store PATH] [--scene NAME] [--garage browse|custom] [--clock YYYY-MM-DDTHH:MM:SS]\n"
-                 "                [--seed N] [--size WxH] [--fullscreen] [--frames N] [--script FILE] [--events FILE]\n"
-                 "                [--record FILE] [--screenshot FILE] [--measure]\n";
-    return 2;
-}
-
-// False with the reason when an option is unknown or its value is not sound.
-bool ParseOptions(int argc, char** argv, Options* o, std::string* why) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        std::string v;
-        auto value = [&](const char* what) {
-            if (i + 1 >= argc) return *why = a + " needs " + what, false;
-            v = argv[++i];
-            return true;
-        };
-        long long n = 0;
-        if (a == "--store") {
-            if (!value("a path")) return false;
-            o->host.store = v;
-        } else if (a == "--scene") {
-            if (!value("a scene name")) return false;
-            o->host.startScene = v;
-        } else if (a == "--garage") {
-            if (!value("browse or custom")) return false;
-            if (v != "browse" && v != "custom") return *why = "--garage is browse or custom, not " + v, false;
-            o->host.garage = v;
-        } else if (a == "--clock") {
-            int y, mo, d, h, mi, sec;
-            if (!value("YYYY-MM-DDTHH:MM:SS")) return false;
-            if (!console::ParseDateTime(v, &y, &mo, &d, &h, &mi, &sec))
-                return *why = "--clock needs YYYY-MM-DDTHH:MM:SS, not " + v, false;
-            o->host.clock = v;
-        } else if (a == "--seed") {
-            if (!value("a number")) return false;
-            if (!console::ParseInt(v, &n) || n < 0) return *why = "--seed needs a number from 0, not " + v, false;
-            o->host.seed = static_cast<std::uint64_t>(n);
-        } else if (a == "--frames") {
-            if (!value("a count")) return false;
-            if (!console::ParseInt(v, &n) || n < 1 || n > 100000000) return *why = "--frames needs a count from 1, not " + v, false;
-            o->frames = static_cast<int>(n);
-        } else if (a == "--size") {
-            if (!value("WxH")) return false;
-            if (std::sscanf(v.c_str(), "%dx%d", &o->width, &o->height) != 2 || o->width < 64 || o->height < 64 ||
-                o->width > 16384 || o->height > 16384)
-                return *why = "--size needs WxH (64 to 16384 each), not " + v, false;
-        } else if (a == "--screenshot") {
-            if (!value("a file")) return false;
-            o->screenshot = v;
-        } else if (a == "--script") {
-            if (!value("a file")) return false;
-            o->script = v;
-        } else if (a == "--record") {
-            if (!value("a file")) return false;
-            o->record = v;
-        } else if (a == "--events") {
-            if (!value("a file")) return false;
-            o->events = v;
-        } else if (a == "--fullscreen") {
-            o->fullscreen = true;
-        } else if (a == "--measure") {
-            o->measure = true;
-        } else {
-            return *why = "unknown option " + a, false;
-        }
-    }
-    if (!o->record.empty() && !o->screenshot.empty()) return *why = "--record plays at the player's pace: no --screenshot with it", false;
-    if (o->frames == 0 && (!o->screenshot.empty() || o->measure)) o->frames = 120;
-    return true;
-}
+using Options = cli::WindowOptions;
 
 // The window, its OpenGL 3.3 context and Dear ImGui, closed in reverse order.
 class Display {
@@ -195,10 +112,8 @@ constexpr double kRecordFps = 60;
 
 }  // namespace
 
-int Run(int argc, char** argv) {
-    Options o;
+int Run(Options o) {
     std::string err;
-    if (!ParseOptions(argc, argv, &o, &err)) return Usage(err);
     if (!o.host.store && o.screenshot.empty()) {
         if (auto path = PreferenceStore::DefaultPath(); !path.empty())
             o.host.store = path;
