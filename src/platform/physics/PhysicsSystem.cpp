@@ -219,6 +219,17 @@ struct PhysicsSystem::Impl {
         r->mask = MaskOf(r->group);
         ApplyParams(*r);
         r->body->setInterpolationWorldTransform(frame);
+        if (!rb.isKinematic && !local.empty()) {
+            // Continuous collision: a body that moves more than half its thinnest size in one
+            // step is swept as a sphere inside it, so that speed cannot carry it through a thin
+            // wall or the ground between two steps.
+            btVector3 lo, hi;
+            r->shape->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 size = hi - lo;
+            const float thinnest = std::min({size.x(), size.y(), size.z()});
+            r->body->setCcdMotionThreshold(0.5f * thinnest);
+            r->body->setCcdSweptSphereRadius(0.4f * thinnest);
+        }
         if (!rb.isKinematic) {
             r->body->setLinearVelocity(To(keepV));
             r->body->setAngularVelocity(To(keepW));

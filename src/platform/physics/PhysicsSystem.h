@@ -2,7 +2,8 @@
 // The physics step on Bullet. Attached to a Runtime the first time a body or collider is enabled.
 // Each fixed step: pending bodies are built (never during the step), moved transforms are handed
 // to Bullet, the world steps once, dynamic bodies write their poses back, and trigger enter,
-// stay, exit and collision enter are delivered in a fixed order, after the step.
+// stay, exit and collision enter are delivered in a fixed order, after the step. Dynamic bodies
+// sweep their motion (continuous collision), so no speed carries one through a wall or the ground.
 #include <cstdint>
 #include <memory>
 
