@@ -381,6 +381,55 @@ std::string ModifiedAt(const fs::path& p) {
 }
 
 
+// What restoring the backup came to.
+struct Restore {
+    enum { Restored, Unusable, Newer } outcome;
+    std::string problem;  // Unusable: why
+};
+
+// Puts a sound `<path>.bak` back at `path` (which must not exist). The backup is judged on a
+// private copy and is only ever read; its contents are written to `<path>.restore-new`, synced,
+// and renamed to `path`. A kill at any point leaves the backup as it was and either no store (the
+// next start restores again) or the whole restored one.
+Restore RestoreBackup(const fs::path& path, const std::string& vfs, std::string* err) {
+    const fs::path bak = WithSuffix(path, ".bak");
+    if (!Exists(bak)) return {Restore::Unusable, "there is none"};
+    JudgedCopy copy;
+    Db from = OpenDb(copy.Make(bak), SQLITE_OPEN_READWRITE, true, vfs, err);
+    Check check = from ? Inspect(from.get()) : Check{Verdict::Unreadable, *err};
+    if (check.verdict == Verdict::Newer) return {Restore::Newer, {}};
+    if (check.verdict != Verdict::Good)
+        return {Restore::Unusable, bak.string() + " is unusable too (" + check.reason + ")"};
+    const fs::path fresh = WithSuffix(path, ".restore-new");
+    ::unlink(fresh.c_str());
+    ::unlink(WithSuffix(fresh, "-journal").c_str());
+    bool ok = CreateOwnerOnly(fresh, err);
+    if (ok) {
+        Db to = OpenDb(fresh, SQLITE_OPEN_READWRITE, false, vfs, err);
+        ok = to != nullptr;
+        if (ok) {
+            // synchronous = FULL (SQLite's default outside WAL): the copy is on disk when the
+            // step returns.
+            sqlite3_backup* b = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+            sqlite3_backup_finish(b);
+            ok = rc == SQLITE_DONE;
+            if (!ok) *err = sqlite3_errmsg(to.get());
+        }
+    }
+    if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) {
+        *err = "cannot rename " + fresh.string() + ": " + Errno();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(fresh.c_str());
+        ::unlink(WithSuffix(fresh, "-journal").c_str());
+        return {Restore::Unusable, "restoring it failed: " + *err};
+    }
+    SyncDir(path.parent_path());
+    return {Restore::Restored, {}};
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
@@ -427,6 +476,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             return refuse(name + " is in use by another running copy of the game; refused");
         return refuse("cannot lock " + lockPath.string() + ": " + std::strerror(e));
     }
+    const fs::path bak = WithSuffix(path, ".bak");
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->path_ = path;
     store->lockFd_ = fd;
@@ -448,8 +498,27 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
         if (Exists(WithSuffix(path, "-wal")) || Exists(WithSuffix(path, "-journal"))) {
             if (!MoveAside(path, "orphan", &orphan, &err)) return refuse(err + "; refused");
         }
-        if (!startFresh()) return refuse("cannot create " + name + ": " + err);
-        message = "created a new store at " + name;
+        // Gone beside its backup (a kill between moving a damaged file aside and restoring, a
+        // file system that lost it): the backup comes back. A fresh store here would overwrite
+        // the backup with its first save.
+        const Restore restore = RestoreBackup(path, vfs, &err);
+        if (restore.outcome == Restore::Newer)
+            return refuse(name + " is missing and its backup " + bak.string() +
+                          " was written by a newer version of the game; refused");
+        if (restore.outcome == Restore::Restored) {
+            db = OpenDb(path, SQLITE_OPEN_READWRITE, false, vfs, &err);
+            if (!db || Configure(db.get(), &err) != SQLITE_OK)
+                return refuse("cannot set up the restored " + name + ": " + err);
+            level = log::Level::Warn;
+            message = name + " was missing; restored the backup made at " + ModifiedAt(bak);
+        } else {
+            if (!startFresh()) return refuse("cannot create " + name + ": " + err);
+            message = "created a new store at " + name;
+            if (Exists(bak)) {
+                level = log::Level::Warn;
+                message += " (its backup could not be used: " + restore.problem + ")";
+            }
+        }
         if (!orphan.empty()) {
             level = log::Level::Warn;
             message += " (a log left without its database was moved to " + orphan.string() + ")";
@@ -466,7 +535,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
         Check check = Inspect(db.get());
         // An empty file beside a backup is a store that lost its data (a file system that kept
         // the name but not the contents after a crash), not a first run.
-        if (check.verdict == Verdict::Empty && Exists(WithSuffix(path, ".bak")))
+        if (check.verdict == Verdict::Empty && Exists(bak))
             check = {Verdict::Damaged, "it held no data, but a backup exists"};
         if (check.verdict == Verdict::Good)
             if (std::string cut = PartialPage(path); !cut.empty()) check = {Verdict::Damaged, cut};
@@ -515,38 +584,18 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
                 level = log::Level::Warn;
                 message = name + " was damaged (" + check.reason + "); moved it aside to " +
                           aside.string();
-                fs::path bak = WithSuffix(path, ".bak");
-                std::string bakProblem = "there is none";
-                if (Exists(bak)) {
-                    // The backup is judged on a copy too, and restored from that copy.
-                    JudgedCopy bakCopy;
-                    Db from = OpenDb(bakCopy.Make(bak), SQLITE_OPEN_READWRITE, true, vfs, &err);
-                    Check bakCheck = from ? Inspect(from.get()) : Check{Verdict::Unreadable, err};
-                    if (bakCheck.verdict == Verdict::Newer)
-                        return refuse(message + "; its backup " + bak.string() +
-                                      " was written by a newer version of the game; refused");
-                    if (bakCheck.verdict == Verdict::Good) {
-                        bool restored = CreateOwnerOnly(path, &err) &&
-                                        (db = OpenDb(path, kCreate, false, vfs, &err)) != nullptr;
-                        if (restored) {
-                            sqlite3_backup* b =
-                                sqlite3_backup_init(db.get(), "main", from.get(), "main");
-                            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
-                            sqlite3_backup_finish(b);
-                            restored = rc == SQLITE_DONE && Configure(db.get(), &err) == SQLITE_OK;
-                            if (rc != SQLITE_DONE) err = sqlite3_errmsg(db.get());
-                        }
-                        if (restored) {
-                            message += " and restored the backup made at " + ModifiedAt(bak);
-                            break;
-                        }
-                        bakProblem = "restoring it failed: " + err;
-                        db.reset();
-                        ::unlink(path.c_str());
-                    } else {
-                        bakProblem = bak.string() + " is unusable too (" + bakCheck.reason + ")";
-                    }
+                const Restore restore = RestoreBackup(path, vfs, &err);
+                if (restore.outcome == Restore::Newer)
+                    return refuse(message + "; its backup " + bak.string() +
+                                  " was written by a newer version of the game; refused");
+                if (restore.outcome == Restore::Restored) {
+                    db = OpenDb(path, SQLITE_OPEN_READWRITE, false, vfs, &err);
+                    if (!db || Configure(db.get(), &err) != SQLITE_OK)
+                        return refuse(message + "; cannot set up the restored store: " + err);
+                    message += " and restored the backup made at " + ModifiedAt(bak);
+                    break;
                 }
+                const std::string bakProblem = restore.problem;
                 if (!startFresh()) return refuse(message + "; cannot create a new store: " + err);
                 message += "; no usable backup (" + bakProblem + "), started a new store";
                 break;

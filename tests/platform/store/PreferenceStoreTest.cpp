@@ -326,6 +326,45 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsRestoredFromTheLastGoodBackup) {
     EXPECT_EQ(PreferenceStore::Open(db)->GetInt("Coins"), 95);
 }
 
+// The store file gone (a kill between moving a damaged file aside and restoring, a file system
+// that lost it, a player who deleted it) while its backup is sound: the backup comes back, and is
+// not overwritten by a fresh store's first save.
+TEST_F(PreferenceStoreTest, AMissingStoreIsRestoredFromItsBackup) {
+    {
+        auto s = OpenStore();
+        s->SetInt("Coins", 90);
+        s->SetString("TimeString", "123");
+        ASSERT_TRUE(s->Save());
+        ASSERT_TRUE(s->Backup());
+    }
+    const std::string bak = ReadFile(db.string() + ".bak");
+    std::filesystem::remove(db);
+    log::Capture capture;
+    PreferenceStore::OpenResult r{};
+    auto s = OpenStore(&r);
+    EXPECT_NE(r.message.find("was missing; restored the backup made at 20"), std::string::npos)
+        << r.message;
+    EXPECT_EQ(capture.Count("store: "), 1) << ::testing::PrintToString(capture.lines());
+    EXPECT_EQ(s->GetInt("Coins"), 90);
+    EXPECT_EQ(s->GetString("TimeString"), "123");
+    EXPECT_EQ(Mode(db), 0600u);
+    EXPECT_TRUE(s->SetInt("Coins", 95));
+    EXPECT_TRUE(s->Save());
+    s.reset();
+    EXPECT_EQ(PreferenceStore::Open(db)->GetInt("Coins"), 95);
+
+    // A backup of a newer game is not replaced by a fresh store: refused, left as found.
+    std::filesystem::remove(db);
+    std::filesystem::remove(db.string() + ".bak");
+    testing::WriteFile(db.string() + ".bak", bak);
+    ASSERT_EQ(testing::RunSql(db.string() + ".bak", "PRAGMA user_version = 7"), 0);
+    const std::string newer = ReadFile(db.string() + ".bak");
+    EXPECT_EQ(PreferenceStore::Open(db, &r), nullptr);
+    EXPECT_NE(r.message.find("newer version"), std::string::npos) << r.message;
+    EXPECT_EQ(ReadFile(db.string() + ".bak"), newer);
+    EXPECT_FALSE(std::filesystem::exists(db));
+}
+
 TEST_F(PreferenceStoreTest, OpeningRefreshesTheBackup) {
     {
         auto s = OpenStore();
