@@ -154,6 +154,17 @@ struct Check {
     long long version = 0;
 };
 
+// The objects in the schema other than the game's own table ("trigger wipe, view v"), empty when
+// there are none. A trigger or a view of another program passes every other check and can change
+// what each write does; such a store is damaged, and never copied into the backup.
+int ForeignObjects(sqlite3* db, std::string* found, std::string* err) {
+    return QueryOne(db,
+                    "SELECT group_concat(type || ' ' || name, ', ') FROM "
+                    "(SELECT type, name FROM sqlite_schema WHERE NOT (type = 'table' AND name = "
+                    "'prefs') ORDER BY name)",
+                    found, err);
+}
+
 // Decides what an existing file is, reading only.
 Check Inspect(sqlite3* db) {
     std::string err, appId, version, objects;
@@ -196,6 +207,10 @@ Check Inspect(sqlite3* db) {
                   &columns, &err);
     if (rc != SQLITE_OK) return failed(rc);
     if (columns != kExpectedColumns) return {Verdict::Damaged, "wrong schema"};
+    std::string foreign;
+    if (int rc = ForeignObjects(db, &foreign, &err)) return failed(rc);
+    if (!foreign.empty())
+        return {Verdict::Damaged, "it holds objects the game did not make: " + foreign};
     return {Verdict::Good, {}};
 }
 
@@ -821,7 +836,19 @@ bool PreferenceStore::Backup() {
         return false;
     }
     const fs::path bak = WithSuffix(path_, ".bak"), fresh = WithSuffix(path_, ".bak-new");
-    std::string err;
+    std::string err, foreign;
+    // A foreign tool may have added a trigger or a view since the open checked the file; the
+    // backup must not carry it.
+    if (ForeignObjects(db_, &foreign, &err) != SQLITE_OK) {
+        log::Error("store: backup of {} failed ({}); the previous backup is kept", path_.string(), err);
+        return false;
+    }
+    if (!foreign.empty()) {
+        log::Error("store: backup of {} refused: it now holds objects the game did not make ({}); "
+                   "the previous backup is kept",
+                   path_.string(), foreign);
+        return false;
+    }
     // The old backup stays until the new one is complete on disk.
     bool ok = CreateOwnerOnly(fresh, &err);
     if (ok) {

@@ -365,6 +365,71 @@ TEST_F(PreferenceStoreTest, AMissingStoreIsRestoredFromItsBackup) {
     EXPECT_FALSE(std::filesystem::exists(db));
 }
 
+// Anything in the schema but the game's own table is damage: a trigger that deletes every row
+// would otherwise pass every check and silently lose each write, and the backup would copy it.
+TEST_F(PreferenceStoreTest, AStoreWithObjectsOfItsOwnIsDamagedAndTheBackupRestored) {
+    const std::pair<const char*, const char*> objects[] = {
+        {"trigger wipe", "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"},
+        {"view everything", "CREATE VIEW everything AS SELECT * FROM prefs;"},
+        {"table extra", "CREATE TABLE extra(x);"},
+        {"index byType", "CREATE INDEX byType ON prefs(type);"},
+    };
+    for (const auto& [what, sql] : objects) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        {
+            auto s = OpenStore();
+            ASSERT_TRUE(s->SetInt("Coins", 90));
+            ASSERT_TRUE(s->Backup());
+        }
+        ASSERT_EQ(testing::RunSql(db, sql), SQLITE_OK);
+        PreferenceStore::OpenResult r{};
+        auto s = OpenStore(&r);
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(r.message.find(std::string("was damaged (it holds objects the game did not make: ") +
+                                 what + ")"),
+                  std::string::npos)
+            << r.message;
+        EXPECT_NE(r.message.find("restored the backup"), std::string::npos) << r.message;
+        EXPECT_EQ(FilesContaining(dir.path(), "prefs.db.damaged-").size(), 1u);
+        EXPECT_EQ(s->GetInt("Coins"), 90);
+        EXPECT_TRUE(s->SetInt("Coins", 91));
+        s.reset();
+        EXPECT_EQ(OpenStore()->GetInt("Coins"), 91);
+    }
+}
+
+// An object added by a foreign tool while the game runs is never copied into the backup, and a
+// backup that holds one is not restored.
+TEST_F(PreferenceStoreTest, TheBackupNeverCopiesForeignObjects) {
+    auto s = OpenStore();
+    ASSERT_TRUE(s->SetInt("Coins", 90));
+    ASSERT_TRUE(s->Backup());
+    const std::string bak = ReadFile(db.string() + ".bak");
+    ASSERT_EQ(testing::RunSql(db, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"),
+              SQLITE_OK);
+    log::Capture capture;
+    EXPECT_FALSE(s->Backup());
+    EXPECT_EQ(capture.Count("objects the game did not make"), 1)
+        << ::testing::PrintToString(capture.lines());
+    EXPECT_EQ(ReadFile(db.string() + ".bak"), bak);
+    s.reset();
+
+    // The trigger in the backup only: the damaged file gets a fresh store, not the trigger.
+    std::filesystem::rename(db, db.string() + ".bak");
+    WriteFile(db, RandomBytes(8192));
+    PreferenceStore::OpenResult r{};
+    s = OpenStore(&r);
+    EXPECT_NE(r.message.find("unusable too (it holds objects the game did not make: trigger wipe)"),
+              std::string::npos)
+        << r.message;
+    EXPECT_TRUE(s->SetInt("Coins", 5));
+    EXPECT_EQ(s->GetInt("Coins"), 5);
+    s.reset();
+    EXPECT_EQ(OpenStore()->GetInt("Coins"), 5);
+}
+
 TEST_F(PreferenceStoreTest, OpeningRefreshesTheBackup) {
     {
         auto s = OpenStore();
