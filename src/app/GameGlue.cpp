@@ -7,6 +7,7 @@
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Inspect.h"
+#include "platform/core/JsonText.h"
 #include "platform/kits/Health.h"
 #include "platform/physics/Rigidbody.h"
 #include "progress/Manager.h"
@@ -64,14 +65,14 @@ nlohmann::json StateDigest(console::Console& console, GameHost& host) {
         json j = console::ObjectToJson(o);
         const Quat q = o.transform().rotation();
         j["rotation"] = json::array({q.w, q.x, q.y, q.z});
-        const std::string text = j.dump();
+        const std::string text = DumpJson(j);
         std::string key = o.path();
         for (int n = 2; objects.contains(key); ++n) key = o.path() + "#" + std::to_string(n);
         objects[key] = Fingerprint(text);
         all += key;
         all += text;
     });
-    const std::string parts = store.dump() + manager.dump() + all;
+    const std::string parts = DumpJson(store) + DumpJson(manager) + all;
     return {{"digest", Fingerprint(parts)},
             {"scene", rt.activeScene().name()},
             {"frame", console.frame()},

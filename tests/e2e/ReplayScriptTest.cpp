@@ -3,6 +3,7 @@
 
 #include "app/console/Recorder.h"
 #include "app/console/Script.h"
+#include "platform/core/Utf8.h"
 
 namespace skyshift::console {
 namespace {
@@ -47,10 +48,15 @@ TEST(ReplayScript, StoreLinesGiveBackEveryValueExactly) {
         {"Tiny", Type::Float, 0, 1.17549435e-38f, {}},
         {"Note", Type::Text, 0, 0, "# not a comment; \"quoted\"\nand a second line"},
         {"key with spaces #1", Type::Text, 0, 0, ""},
+        // Bytes that are not UTF-8, in a key and in a text: the line stays UTF-8, the bytes come back.
+        {"Coins\xff", Type::Int, 7, 0, {}},
+        {"Name", Type::Text, 0, 0, "a\xff\xc0\xaf" "b"},
+        {"\xed\xa0\x80", Type::Text, 0, 0, "\xe2\x82"},
     };
     for (const auto& e : cases) {
         const std::string line = Recorder::StoreLine(e);
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_TRUE(sky::IsUtf8(line)) << line;
         std::string err;
         auto c = ParseLine(line, 1, &err);
         ASSERT_TRUE(c) << line << ": " << err;

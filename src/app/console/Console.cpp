@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/JsonText.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
@@ -64,7 +65,8 @@ double Console::simSeconds() const {
 void Console::Emit(const std::string& type, json fields) {
     json j = {{"frame", frame()}, {"t", std::round(simSeconds() * 1000.0) / 1000.0}, {"type", type}};
     for (auto& [k, v] : fields.items()) j[k] = v;
-    out_ << j.dump() << '\n';
+    // Keys, texts and commands may hold any bytes; the event line stays valid UTF-8 JSON.
+    out_ << DumpJson(j) << '\n';
     out_.flush();
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Paths.h"
+#include "platform/core/Utf8.h"
 
 namespace skyshift::console {
 
@@ -25,11 +26,18 @@ std::string Recorder::Line(const Command& c) {
 }
 
 std::string Recorder::StoreLine(const sky::PreferenceStore::Entry& e) {
-    nlohmann::ordered_json j = {{"key", e.key}};
+    // A key or text that is not UTF-8 cannot be a JSON string: it is written as its bytes in
+    // hexadecimal ("keyBytes", "textBytes"), so the replay starts from exactly that store.
+    nlohmann::ordered_json j;
+    if (sky::IsUtf8(e.key)) j["key"] = e.key;
+    else j["keyBytes"] = HexBytes(e.key);
     switch (e.type) {
         case sky::PreferenceStore::Type::Int: j["int"] = e.i; break;
         case sky::PreferenceStore::Type::Float: j["float"] = static_cast<double>(e.f); break;
-        default: j["text"] = e.s; break;
+        default:
+            if (sky::IsUtf8(e.s)) j["text"] = e.s;
+            else j["textBytes"] = HexBytes(e.s);
+            break;
     }
     // '#' starts a comment in a script; in JSON it can only stand inside a string, where an
     // escape says the same.

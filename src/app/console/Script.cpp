@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+
 namespace skyshift::console {
 
 const std::vector<std::pair<std::string, std::string>>& CommandList() {
@@ -39,7 +41,7 @@ const std::vector<std::pair<std::string, std::string>>& CommandList() {
         {"hurt", "AMOUNT"},
         {"goto", "TAG"},
         {"state", ""},
-        {"store", "{\"key\":KEY,\"int\"|\"float\"|\"text\":VALUE}"},
+        {"store", "{\"key\"|\"keyBytes\":KEY,\"int\"|\"float\"|\"text\"|\"textBytes\":VALUE}"},
         {"run", "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [scene=NAME] [store=fresh|kept|listed]"},
     };
     return list;
@@ -68,6 +70,33 @@ bool ParseInt(const std::string& s, long long* out) {
     const long long v = std::strtoll(s.c_str(), &end, 10);
     if (errno != 0 || end != s.c_str() + s.size()) return false;
     *out = v;
+    return true;
+}
+
+std::string HexBytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool FromHexBytes(const std::string& hex, std::string* bytes) {
+    if (hex.size() % 2 != 0) return false;
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+    }
+    *bytes = std::move(out);
     return true;
 }
 
@@ -190,19 +219,25 @@ std::optional<Command> ParseOne(const std::string& text, int line, std::string* 
         // One key of the store a recording started from: the rest of the line is a JSON object.
         nlohmann::json j;
         const auto pos = text.find("store") + 5;
-        try {
-            j = nlohmann::json::parse(text.substr(pos));
-        } catch (const std::exception&) {
-            return fail(usage);
-        }
-        if (!j.is_object() || j.size() != 2 || !j.contains("key") || !j["key"].is_string()) return fail(usage);
+        if (!sky::ParseJson(text.substr(pos), "store", &j, nullptr)) return fail(usage);
+        // Text that is not UTF-8 comes as its bytes in hexadecimal.
+        auto textOf = [&](const char* plain, const char* bytes, std::string* out) {
+            if (j.contains(plain)) {
+                if (!j[plain].is_string()) return false;
+                *out = j[plain].get<std::string>();
+                return true;
+            }
+            return j.contains(bytes) && j[bytes].is_string() && FromHexBytes(j[bytes].get<std::string>(), out);
+        };
+        std::string key, value;
+        if (!j.is_object() || j.size() != 2 || !textOf("key", "keyBytes", &key)) return fail(usage);
         if (j.contains("int") && j["int"].is_number_integer() && j["int"].get<long long>() >= INT32_MIN &&
             j["int"].get<long long>() <= INT32_MAX)
-            c.args = {j["key"].get<std::string>(), "int", std::to_string(j["int"].get<long long>())};
+            c.args = {key, "int", std::to_string(j["int"].get<long long>())};
         else if (j.contains("float") && j["float"].is_number())
-            c.args = {j["key"].get<std::string>(), "float", nlohmann::json(j["float"].get<double>()).dump()};
-        else if (j.contains("text") && j["text"].is_string())
-            c.args = {j["key"].get<std::string>(), "text", j["text"].get<std::string>()};
+            c.args = {key, "float", nlohmann::json(j["float"].get<double>()).dump()};
+        else if (textOf("text", "textBytes", &value))
+            c.args = {key, "text", value};
         else
             return fail(usage);
         return c;

@@ -29,6 +29,10 @@ const std::vector<std::pair<std::string, std::string>>& CommandList();
 bool ParseNumber(const std::string& s, double* out);
 bool ParseInt(const std::string& s, long long* out);
 // "2026-12-23T10:00:00" as a local date-time; false when malformed.
+// Bytes as lower-case hexadecimal, two digits each ("\xff" is "ff"), and back (false when `hex` is
+// not that form).
+std::string HexBytes(const std::string& bytes);
+bool FromHexBytes(const std::string& hex, std::string* bytes);
 bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* mi, int* sec);
 
 }  // namespace skyshift::console

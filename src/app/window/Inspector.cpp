@@ -6,6 +6,7 @@
 
 #include "app/GameGlue.h"
 #include "app/console/Inspect.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/SceneLoader.h"
 
 namespace skyshift::window {
@@ -39,12 +40,12 @@ void Inspector::Draw(GameHost& game) {
         for (auto& r : rt.persistentScene().roots()) walk(walk, *r);
     }
     if (selected && ImGui::CollapsingHeader("Selected", ImGuiTreeNodeFlags_DefaultOpen)) {
-        const std::string text = console::ObjectToJson(*selected).dump(2);
+        const std::string text = DumpJson(console::ObjectToJson(*selected), 2);
         ImGui::TextUnformatted(text.c_str());
     }
     if (ImGui::CollapsingHeader("Game state")) {
         for (auto& [name, visit] : GameStateRoots()) {
-            const std::string text = name + " " + VisitToJson(visit, rt).dump(2);
+            const std::string text = name + " " + DumpJson(VisitToJson(visit, rt), 2);
             ImGui::TextUnformatted(text.c_str());
         }
     }

@@ -15,6 +15,8 @@
 
 #include "platform/core/Paths.h"
 
+#include "platform/core/Utf8.h"
+
 namespace sky::log {
 namespace {
 
@@ -42,8 +44,11 @@ spdlog::level::level_enum ToSpd(Level l) {
 
 }  // namespace
 
-void Write(Level level, std::string_view text) {
+void Write(Level level, std::string_view raw) {
     State& s = state();
+    // A line may quote text from outside (a command, a key, a file name): written as UTF-8.
+    const std::string safe = IsUtf8(raw) ? std::string() : ToUtf8(raw);
+    const std::string_view text = safe.empty() ? raw : std::string_view(safe);
     if (s.console) {
         if (!s.consoleLogger) {
             s.consoleLogger = spdlog::stderr_color_st("skyshift");

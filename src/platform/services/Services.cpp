@@ -13,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -64,9 +65,7 @@ void AnalyticsSink::Append(const Event& e) {
     bool ok = fd >= 0;
     if (ok) {
         const std::string line =
-            nlohmann::json{{"time", WallClockUtc()}, {"event", e.event}, {"screen", e.screen}}.dump(
-                -1, ' ', false, nlohmann::json::error_handler_t::replace) +
-            "\n";
+            DumpJson(nlohmann::json{{"time", WallClockUtc()}, {"event", e.event}, {"screen", e.screen}}) + "\n";
         // One write of the whole line: O_APPEND keeps lines whole even with another writer.
         ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
         ::close(fd);
