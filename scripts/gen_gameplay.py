@@ -531,7 +531,7 @@ def hud():
         image("#101828F0", "PanelDark"),
         comp("TextReading", thisText="/HUDCanvas/StoryPanel/Text")], children=[
         ui("Title", (1200, 100), (0, 230), components=[text("MISSION BRIEFING", 64, "#F2C94C")]),
-        ui("Text", (1160, 330), (0, 20), components=[text("", 44, alignment=0)]),
+        ui("Text", (1160, 320), (0, 15), components=[text("", 44, alignment=0)]),
         label_button("Start", "START", "PT07GamePlay.StartLevel", (0, -220), color="#27AE60")])
     pause = panel("PausePanel", "PAUSED", "#FFFFFF", [
         label_button("Resume", "RESUME", "PT07GamePlay.Resume", (0, 40), color="#27AE60"),

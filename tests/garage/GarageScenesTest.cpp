@@ -266,7 +266,7 @@ TEST_F(GarageScenesTest, CustomGaragePaintsAnOpenCarAndSelectsItForTheMission) {
     EXPECT_EQ(Prefs::GetInt(keys::CurrentCar), 1);
     EXPECT_TRUE(Active("/CarStand/Car1/RotateCam"));
     EXPECT_FALSE(Active("/Canvas/SelectButton"));
-    EXPECT_FALSE(Active("/Canvas/StickersPanel"));
+    EXPECT_FALSE(Active("/Canvas/Drawers/StickersPanel"));
     Advance(4.3);
     EXPECT_TRUE(Active("/Loading"));
     Advance(4.8);

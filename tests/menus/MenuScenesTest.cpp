@@ -81,8 +81,8 @@ TEST_F(MenuScenesTest, MainMenuButtons) {
 
     // The rating panel: four stars offer submit, which logs, opens the rating page and resets.
     ASSERT_TRUE(Press("MainMenuScript.ActivateStars", 3));
-    EXPECT_TRUE(Find("/Canvas/RatePanel/Star4/Filled").activeSelf());
-    EXPECT_FALSE(Find("/Canvas/RatePanel/Star5/Filled").activeSelf());
+    EXPECT_TRUE(Find("/Canvas/RatePanel/Star4/Empty/Filled").activeSelf());
+    EXPECT_FALSE(Find("/Canvas/RatePanel/Star5/Empty/Filled").activeSelf());
     Step();
     ASSERT_TRUE(Press("MainMenuScript.OnSubmit"));
     EXPECT_EQ(LastEvent(), "RateUs_Submit/MainMenu");

@@ -18,6 +18,7 @@
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UISystem.h"
 
 namespace skyshift::window {
@@ -428,13 +429,29 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     UISystem& ui = UISystem::Of(rt);
     ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
-    const float k = static_cast<float>(h) / Canvas::kReferenceHeight;
+    const float k = ui.Scale();
+    ImFont* const font = ImGui::GetFont();
+    // The font's advances at a pixel height of 1, for the shared line breaking.
+    const GlyphAdvance advance = [font](char32_t c) {
+        return c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) / font->FontSize : font->FallbackAdvanceX / font->FontSize;
+    };
     for (Object* o : ui.DrawOrder()) {
         auto* rect = o->GetComponent<RectTransform>();
+        const CanvasPlacement place = rect->placement();
+        // Scaled to nothing (a panel popped out, the driving display under the briefing): not
+        // drawn at all. A text of size 0 would otherwise come out at the font's own size.
+        if (std::abs(place.rect.width * k) < 0.5f || std::abs(place.rect.height * k) < 0.5f) continue;
+        // Inside a mask (a scrolling strip's frame) only what lies in it is drawn.
+        Rect clip;
+        const bool clipped = UISystem::ClipRect(*o, &clip);
+        if (clipped) {
+            const Vec2 ca = ui.CanvasToScreen({clip.x, clip.y + clip.height});
+            const Vec2 cb = ui.CanvasToScreen({clip.x + clip.width, clip.y});
+            dl->PushClipRect(ImVec2(ca.x, ca.y), ImVec2(cb.x, cb.y), true);
+        }
         // Each element is drawn as laid out unturned (a, b: its upper left and lower right on
         // the screen), then a turned one is carried by its turn: image corners through
         // AddImageQuad, the vertices of fills and text as they are added.
-        const CanvasPlacement place = rect->placement();
         const bool turned = place.turned();
         const Rect& r = place.rect;
         const Vec2 a = ui.CanvasToScreen({r.x, r.y + r.height});
@@ -482,30 +499,35 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
         }
         if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
             const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
-            ImFont* font = ImGui::GetFont();
-            // Words wrap inside the element; a single word (a number, a time) never breaks.
-            const float wrap = t->text.find(' ') != std::string::npos ? std::max(1.f, b.x - a.x) : 0.f;
-            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, t->text.c_str());
+            // Words wrap inside the element; a single word (a number, a time) never breaks. Each
+            // line takes the text's alignment.
+            const float wrap = WrapsWords(t->text) ? std::max(1.f, b.x - a.x) : 0.f;
+            const TextBlock block = LayOutText(t->text, size, wrap, advance);
             const int al = static_cast<int>(t->alignment);
-            float x = a.x, y = a.y;
-            if (al % 3 == 1) x = (a.x + b.x - ts.x) / 2;
-            if (al % 3 == 2) x = b.x - ts.x;
-            if (al / 3 == 1) y = (a.y + b.y - ts.y) / 2;
-            if (al / 3 == 2) y = b.y - ts.y;
+            float y = a.y;
+            if (al / 3 == 1) y = (a.y + b.y - block.height) / 2;
+            if (al / 3 == 2) y = b.y - block.height;
             // Turned text may be laid out partly off the screen before it turns onto it: its
             // glyphs are added under a wider clip, so that none is culled.
             const float fw = static_cast<float>(w), fh = static_cast<float>(h);
             if (turned) dl->PushClipRect(ImVec2(-4 * fw, -4 * fh), ImVec2(5 * fw, 5 * fh));
             const int first = dl->VtxBuffer.Size;
-            dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), t->text.c_str(), nullptr, wrap);
+            for (const std::string& line : block.lines) {
+                const float lw = LineWidth(line, size, advance);
+                float x = a.x;
+                if (al % 3 == 1) x = (a.x + b.x - lw) / 2;
+                if (al % 3 == 2) x = b.x - lw;
+                dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), line.c_str());
+                y += size;
+            }
             turnAddedSince(first);
             if (turned) dl->PopClipRect();
         }
+        if (clipped) dl->PopClipRect();
     }
     // Immediate-mode labels (frame-rate display, flight HUD).
     for (const GuiLabel& l : Gui::Of(rt).labels()) {
         const float size = static_cast<float>(l.style.fontSize);
-        ImFont* font = ImGui::GetFont();
         const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, l.text.c_str());
         const int al = static_cast<int>(l.style.alignment);
         float x = l.rect.x, y = l.rect.y;
@@ -524,7 +546,11 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
         else a = ImVec2(w - 310 * k, 10 * k), b = ImVec2(w - 10 * k, 260 * k);
         dl->AddRectFilled(a, b, IM_COL32(30, 30, 60, 200), 8);
         dl->AddRect(a, b, IM_COL32(200, 200, 255, 255), 8, 0, 2);
-        dl->AddText(ImGui::GetFont(), 22 * k * 1.5f, ImVec2(a.x + 12, a.y + 8), IM_COL32(230, 230, 255, 255), "skyshift - play more!");
+        // The line fits inside the box, with a margin, at whatever size the box has.
+        const char* line = "skyshift - play more!";
+        const float pad = 12 * k, room = b.x - a.x - 2 * pad;
+        const float size = std::min(33 * k, room / std::max(1e-3f, LineWidth(line, 1, advance)));
+        dl->AddText(font, size, ImVec2(a.x + pad, a.y + pad), IM_COL32(230, 230, 255, 255), line);
     }
 }
 

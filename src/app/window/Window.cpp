@@ -26,6 +26,7 @@
 #include "app/window/Sound.h"
 #include "platform/core/Paths.h"
 #include "platform/services/Services.h"
+#include "platform/ui/TextLayout.h"
 
 namespace skyshift::window {
 
@@ -79,7 +80,7 @@ public:
         io.IniFilename = nullptr;
         // Latin text plus the arrows and symbols the screens use (stars, hearts, arrows).
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
-        const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        const char* font = kUiFontFile;
         if (std::ifstream(font)) io.Fonts->AddFontFromFileTTF(font, 40.f, nullptr, ranges);
         ImGui_ImplSDL2_InitForOpenGL(win_, gl_);
         ImGui_ImplOpenGL3_Init("#version 330 core");

@@ -3,8 +3,10 @@
 
 namespace sky {
 
-// The root of a UI tree, drawn over the 3D view; reference resolution 1920 x 1080, scaled to
-// the screen's height.
+// The root of a UI tree, drawn over the 3D view. Its reference resolution is 1920 x 1080: the
+// canvas is scaled so that all of that fits the screen, and then spans the whole screen (wider
+// than 1920 on a wider screen, taller than 1080 on a 4:3 one), so anchored elements keep to the
+// screen's edges at any size.
 class Canvas : public Component {
     SKY_COMPONENT(Canvas)
 public:
@@ -26,6 +28,14 @@ public:
         v.field("interactable", interactable);
         v.field("blocksRaycasts", blocksRaycasts);
     }
+};
+
+// Clips the drawing and the pointer of the element's descendants to its rectangle (a scrolling
+// strip inside its frame).
+class RectMask : public Component {
+    SKY_COMPONENT(RectMask)
+public:
+    void fields(FieldVisitor&) override {}
 };
 
 }  // namespace sky

@@ -17,6 +17,7 @@ namespace sky {
 SKY_REGISTER_COMPONENT(RectTransform);
 SKY_REGISTER_COMPONENT(Canvas);
 SKY_REGISTER_COMPONENT(CanvasGroup);
+SKY_REGISTER_COMPONENT(RectMask);
 SKY_REGISTER_COMPONENT(Text);
 SKY_REGISTER_COMPONENT(Image);
 SKY_REGISTER_COMPONENT(Slider);
@@ -56,7 +57,8 @@ CanvasPlacement RectTransform::placement() const {
     // The parent's placement: the nearest parent with a RectTransform, or the whole canvas.
     // Objects between the two (not canvases) add their turn to this element's own.
     CanvasPlacement parent;
-    parent.rect = Rect{0, 0, Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    const Vec2 canvas = UISystem::Of(runtime()).CanvasSize();
+    parent.rect = Rect{0, 0, canvas.x, canvas.y};
     Vec3 parentScale{1, 1, 1};
     float turn = TurnOf(transform().localRotation());
     for (Object* p = gameObject().parent(); p; p = p->parent()) {

@@ -14,18 +14,44 @@ UISystem& UISystem::Of(Runtime& rt) {
     return ui;
 }
 
+float UISystem::Scale() const {
+    const float k = std::min(screenSize.x / Canvas::kReferenceWidth, screenSize.y / Canvas::kReferenceHeight);
+    return k > 1e-6f ? k : 1.f;
+}
+
+Vec2 UISystem::CanvasSize() const {
+    return screenSize / Scale();
+}
+
 Vec2 UISystem::ScreenToCanvas(Vec2 s) const {
-    // Scaled to the screen's height; the canvas is centred horizontally.
-    const float k = screenSize.y / Canvas::kReferenceHeight;
-    const float canvasWidthOnScreen = Canvas::kReferenceWidth * k;
-    const float offsetX = (screenSize.x - canvasWidthOnScreen) / 2;
-    return {(s.x - offsetX) / k, (screenSize.y - s.y) / k};
+    const float k = Scale();
+    return {s.x / k, (screenSize.y - s.y) / k};
 }
 
 Vec2 UISystem::CanvasToScreen(Vec2 c) const {
-    const float k = screenSize.y / Canvas::kReferenceHeight;
-    const float offsetX = (screenSize.x - Canvas::kReferenceWidth * k) / 2;
-    return {c.x * k + offsetX, screenSize.y - c.y * k};
+    const float k = Scale();
+    return {c.x * k, screenSize.y - c.y * k};
+}
+
+bool UISystem::ClipRect(const Object& o, Rect* clip) {
+    bool any = false;
+    Rect r;
+    for (const Object* p = o.parent(); p; p = p->parent()) {
+        auto* m = p->GetComponent<RectMask>();
+        auto* prt = p->GetComponent<RectTransform>();
+        if (!m || !m->enabled() || !prt) continue;
+        const Rect b = prt->canvasRect();
+        if (!any) {
+            r = b;
+        } else {
+            const float x0 = std::max(r.x, b.x), y0 = std::max(r.y, b.y);
+            const float x1 = std::min(r.x + r.width, b.x + b.width), y1 = std::min(r.y + r.height, b.y + b.height);
+            r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+        }
+        any = true;
+    }
+    if (any && clip) *clip = r;
+    return any;
 }
 
 float UISystem::GroupAlpha(const Object& o) {
@@ -83,6 +109,8 @@ Object* UISystem::HitTest(Vec2 screen) const {
         if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget)
             target = true;
         if (!target || !BlocksRaycasts(*o)) continue;
+        // Clipped away by a mask: not there for the pointer either.
+        if (Rect clip; ClipRect(*o, &clip) && !clip.Contains(p)) continue;
         // The rectangle as drawn: turned with the element and its parents.
         if (o->GetComponent<RectTransform>()->ContainsCanvasPoint(p)) return o;
     }

@@ -21,6 +21,12 @@ public:
     Vec2 screenSize{1920, 1080};
     Vec2 ScreenToCanvas(Vec2 screenPixels) const;  // screen: origin upper left, y down
     Vec2 CanvasToScreen(Vec2 canvas) const;
+    // Screen pixels per canvas unit: the 1920 x 1080 reference fits the screen.
+    float Scale() const;
+    // The whole screen in canvas units (origin lower left): 1920 x 1080 on a 16:9 screen.
+    Vec2 CanvasSize() const;
+    // The rectangle (canvas units) that the element's masks clip it to; false when none does.
+    static bool ClipRect(const Object& o, Rect* clip);
 
     // Pointer input at a screen point. Returns the object that took it (or nullptr).
     Object* PointerDown(Vec2 screen, int pointerId = 0);

@@ -1,0 +1,41 @@
+#pragma once
+// How a UI text is broken into lines and how much room it takes: one rule for the renderer that
+// draws it and for the layout check that measures it. Words wrap inside the element's width; a
+// text without a space (a number, a time, a single word) never breaks.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+// The font the window draws the UI in (and the layout check measures with).
+inline constexpr const char* kUiFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The horizontal advance of a code point in a font at a pixel height of 1 (multiply by the
+// pixel size). The renderer gives its font's; tests give the same font read from its file.
+using GlyphAdvance = std::function<float(char32_t)>;
+
+struct TextBlock {
+    std::vector<std::string> lines;
+    float width = 0;   // the widest line, pixels
+    float height = 0;  // lines x pixel size (the font's line height)
+};
+
+// Code points of UTF-8 text; a byte that is not valid UTF-8 reads as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+// The width of one line of text at `pixelSize`.
+float LineWidth(std::string_view line, float pixelSize, const GlyphAdvance& advance);
+
+// Lays out `text` at `pixelSize`. `wrapWidth` > 0 breaks lines between words to fit it (a word
+// wider than it stands alone on its line, and overflows); "\n" always breaks.
+TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
+                     const GlyphAdvance& advance);
+
+// Whether an element's text wraps at its width: it has a space.
+inline bool WrapsWords(std::string_view text) {
+    return text.find(' ') != std::string_view::npos;
+}
+
+}  // namespace sky
