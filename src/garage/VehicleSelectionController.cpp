@@ -132,6 +132,8 @@ void VehicleSelectionController::OnBuyYes() {
     const int price = vehicle.VehiclePrice();
     // A balance equal to the price is enough.
     if (coins < price) {
+        // The dialog closes and the reason shows over the screen (it hides itself again).
+        BuyDlg.need("BuyDlg")->SetActive(false);
         indicationText.need("indicationText")->SetActive(true);
         return;
     }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct ScreenState {
     std::string garage = "browse";
     std::string script;
 };
+
+inline void PrintTo(const ScreenState& s, std::ostream* os) {
+    *os << s.name;
+}
 
 inline const std::vector<ScreenState>& ReachableScreens() {
     static const std::vector<ScreenState> screens{

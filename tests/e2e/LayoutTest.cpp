@@ -2,6 +2,7 @@
 // off the screen, no text cut, no button or text over another (see platform/ui/LayoutCheck.h).
 // A full-screen window has the same sizes, so the same layouts.
 #include "Layout.h"
+#include "platform/ui/UISystem.h"
 
 namespace skyshift::e2e {
 namespace {
@@ -25,6 +26,48 @@ std::string Name(const testing::TestParamInfo<ScreenState>& info) {
     return n;
 }
 INSTANTIATE_TEST_SUITE_P(Screens, Layout, testing::ValuesIn(ReachableScreens()), Name);
+
+}  // namespace
+}  // namespace skyshift::e2e
+
+namespace skyshift::e2e {
+namespace {
+
+// SPIN is greyed once spun (until the next spin is due), SELECT on a closed car; the coins show
+// in both garages.
+TEST(Looks, SpinAfterASpinAndSelectOnAClosedCarLookUnavailable) {
+    auto screen = [](const std::string& name) {
+        for (const ScreenState& s : ReachableScreens())
+            if (s.name == name) return s;
+        ADD_FAILURE() << "no screen " << name;
+        return ScreenState{};
+    };
+    struct Case {
+        const char* screen;
+        const char* button;
+        sky::ButtonLook look;
+    };
+    for (const Case& c : {Case{"spin wheel", "/Canvas/SpinButton", sky::ButtonLook::Plain},
+                          Case{"spin wheel, spun", "/Canvas/SpinButton", sky::ButtonLook::Unavailable},
+                          Case{"custom garage", "/Canvas/SelectButton", sky::ButtonLook::Plain},
+                          Case{"custom garage, a closed car", "/Canvas/SelectButton", sky::ButtonLook::Unavailable}}) {
+        const ScreenState s = screen(c.screen);
+        HostOptions o;
+        o.startScene = s.scene;
+        o.garage = s.garage;
+        e2e::Run run(o);
+        ASSERT_EQ(run.Play(s.script), 0) << run.Dump();
+        sky::Object* b = run.host().rt().activeScene().FindPath(c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        EXPECT_EQ(sky::UISystem::LookOf(*b, nullptr), c.look) << c.screen;
+    }
+    HostOptions o;
+    o.garage = "custom";
+    o.startScene = "MainMenu";
+    e2e::Run custom(o);
+    ASSERT_EQ(custom.Play("pref set Coins int 1234\nwait 1\ntap MainMenu.Play\nwait 3\ninspect /Canvas/Coins/Value.Text.text\n"), 0);
+    EXPECT_EQ(custom.Inspected("/Canvas/Coins/Value.Text.text"), "1234");
+}
 
 }  // namespace
 }  // namespace skyshift::e2e

@@ -164,14 +164,24 @@ TEST_F(GarageScenesTest, BuyingWithEnoughCoinsThenPlayingLeadsToLevelSelection) 
     OpenGarage("garage_browse.json");
     EXPECT_EQ(Get<Text>("/Canvas/Coins/Value").text, "3000");
 
-    // Too dear: refused with the message; the dialog's No closes it.
+    // Too dear: refused; the dialog closes and the message shows over the screen, then goes.
     ASSERT_TRUE(Press("VehicleSelectionController.Previous"));  // car 5
     ASSERT_TRUE(Press("VehicleSelectionController.OnBuy"));
     EXPECT_TRUE(Active("/Canvas/BuyDlg"));
     ASSERT_TRUE(Press("VehicleSelectionController.OnBuyYes"));
+    EXPECT_FALSE(Active("/Canvas/BuyDlg"));
     EXPECT_TRUE(Active("/Canvas/IndicationText"));
     EXPECT_EQ(Prefs::GetInt(keys::Coins), 3000);
-    ASSERT_TRUE(Press("VehicleSelectionController.UpdateUI"));
+    Advance(3.5);
+    EXPECT_TRUE(Active("/Canvas/IndicationText"));
+    Advance(1);
+    EXPECT_FALSE(Active("/Canvas/IndicationText"));
+    // A second refusal shows it again.
+    ASSERT_TRUE(Press("VehicleSelectionController.OnBuy"));
+    ASSERT_TRUE(Press("VehicleSelectionController.OnBuyYes"));
+    EXPECT_TRUE(Active("/Canvas/IndicationText"));
+    ASSERT_TRUE(Press("VehicleSelectionController.OnBuy"));
+    ASSERT_TRUE(Press("VehicleSelectionController.UpdateUI"));  // the dialog's No
     EXPECT_FALSE(Active("/Canvas/BuyDlg"));
 
     ASSERT_TRUE(Press("VehicleSelectionController.Next"));

@@ -233,6 +233,7 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             break;
         case SDL_MOUSEMOTION:
             mouse_ = Vec2(static_cast<float>(e.motion.x) * sx_, static_cast<float>(e.motion.y) * sy_);
+            mouseSeen_ = true;
             mouseDelta_ += Vec2(static_cast<float>(e.motion.xrel) * sx_, static_cast<float>(e.motion.yrel) * sy_);
             if (leftDown_ && mouseForGame)
                 Send("drag", {"at", Num(mouse_.x), Num(mouse_.y), Num(static_cast<float>(e.motion.xrel) * sx_),

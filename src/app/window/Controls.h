@@ -45,6 +45,8 @@ public:
     // the on-screen driving controls are up, the arrows steer instead and there is no focus.
     // The focused button's rectangle in screen pixels, for drawing its highlight.
     std::optional<sky::Rect> focusRect() const;
+    // The mouse in drawable pixels, once it has moved over the window.
+    const sky::Vec2* mouse() const { return mouseSeen_ ? &mouse_ : nullptr; }
 
 private:
     struct KeyBinding {
@@ -75,7 +77,7 @@ private:
     // This frame.
     float sx_ = 1, sy_ = 1;
     sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
-    bool leftDown_ = false, rightDown_ = false, toggled_ = false;
+    bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false;
     sky::Ref<sky::Object> focus_;
 };
 

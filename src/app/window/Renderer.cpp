@@ -425,7 +425,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glBindVertexArray(0);
 }
 
-void Renderer::DrawUi(Runtime& rt, int w, int h) {
+void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     UISystem& ui = UISystem::Of(rt);
     ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
@@ -435,8 +435,18 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
     const GlyphAdvance advance = [font](char32_t c) {
         return c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) / font->FontSize : font->FallbackAdvanceX / font->FontSize;
     };
+    const Object* hovered = mouse ? ui.HoveredButton(*mouse) : nullptr;
+    // A button lit under the mouse, greyed when it cannot be used; its label with it.
+    auto looked = [&](Color c, ButtonLook look, bool isText) {
+        if (look == ButtonLook::Hovered && !isText) return Color(c.r + (1 - c.r) * 0.3f, c.g + (1 - c.g) * 0.3f, c.b + (1 - c.b) * 0.3f, c.a);
+        if (look != ButtonLook::Unavailable) return c;
+        const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        const float g = isText ? 0.75f : 0.25f + grey * 0.35f;
+        return Color(g, g, g, c.a * (isText ? 0.7f : 0.85f));
+    };
     for (Object* o : ui.DrawOrder()) {
         auto* rect = o->GetComponent<RectTransform>();
+        const ButtonLook look = UISystem::LookOf(*o, hovered);
         const CanvasPlacement place = rect->placement();
         // Scaled to nothing (a panel popped out, the driving display under the briefing): not
         // drawn at all. A text of size 0 would otherwise come out at the font's own size.
@@ -473,8 +483,10 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
             if (img->fillMethod == FillMethod::Vertical) aa.y = b.y - (b.y - a.y) * fx;
             else bb.x = a.x + (b.x - a.x) * fx;
             Color col = img->color;
-            if (img->sprite && img->sprite->texture) {
+            if (img->sprite && img->sprite->texture)
                 col = Color(col.r * img->sprite->tint.r, col.g * img->sprite->tint.g, col.b * img->sprite->tint.b, col.a * img->sprite->tint.a);
+            col = looked(col, look, false);
+            if (img->sprite && img->sprite->texture) {
                 const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(TextureFor(img->sprite->texture.get())));
                 const float u1 = img->fillMethod == FillMethod::Vertical ? 1.f : fx;
                 if (turned)
@@ -517,7 +529,7 @@ void Renderer::DrawUi(Runtime& rt, int w, int h) {
                 float x = a.x;
                 if (al % 3 == 1) x = (a.x + b.x - lw) / 2;
                 if (al % 3 == 2) x = b.x - lw;
-                dl->AddText(font, size, ImVec2(x, y), ToImColor(t->color, alpha), line.c_str());
+                dl->AddText(font, size, ImVec2(x, y), ToImColor(looked(t->color, look, true), alpha), line.c_str());
                 y += size;
             }
             turnAddedSince(first);

@@ -17,8 +17,9 @@ public:
     bool Init(std::string* error);
     // The 3D pass for a framebuffer of w x h pixels.
     void DrawScene(sky::Runtime& rt, int w, int h, float dt);
-    // The 2D pass (call between ImGui::NewFrame and ImGui::Render).
-    void DrawUi(sky::Runtime& rt, int w, int h);
+    // The 2D pass (call between ImGui::NewFrame and ImGui::Render). `mouse`: the pointer in
+    // pixels when there is one over the window, for the button under it to light up.
+    void DrawUi(sky::Runtime& rt, int w, int h, const sky::Vec2* mouse = nullptr);
     // The GL texture for a generated texture (made on first use).
     unsigned TextureFor(const sky::Texture* t);
 

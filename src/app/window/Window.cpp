@@ -236,7 +236,7 @@ int Run(Options o) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        renderer.DrawUi(rt, fw, fh);
+        renderer.DrawUi(rt, fw, fh, controls.mouse());
         if (auto r = controls.focusRect()) {
             // The button Return would click, ringed.
             const float pad = 6, k = static_cast<float>(fh) / 720.f;

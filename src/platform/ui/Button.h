@@ -58,4 +58,13 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
+// Makes its button look unavailable while an object is active (a closed car's lock), without
+// changing what a click does. A button that cannot be used looks unavailable anyway.
+class UnavailableLook : public Component {
+    SKY_COMPONENT(UnavailableLook)
+public:
+    Ref<Object> whileActive;
+    void fields(FieldVisitor& v) override { v.field("whileActive", whileActive); }
+};
+
 }  // namespace sky

@@ -22,6 +22,7 @@ SKY_REGISTER_COMPONENT(Text);
 SKY_REGISTER_COMPONENT(Image);
 SKY_REGISTER_COMPONENT(Slider);
 SKY_REGISTER_COMPONENT(Button);
+SKY_REGISTER_COMPONENT(UnavailableLook);
 
 namespace {
 // The turn of a rotation about the screen normal (its twist about z), in radians; turns about x

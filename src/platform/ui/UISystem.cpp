@@ -186,6 +186,24 @@ void UISystem::Drag(Vec2 screen, Vec2 delta, int id) {
     Deliver(*rt_, *pressed, "OnDrag", [&](Component& c) { c.OnDrag(e); });
 }
 
+Object* UISystem::HoveredButton(Vec2 screen) const {
+    for (Object* o = HitTest(screen); o; o = o->parent())
+        if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) return b->IsUsable() ? o : nullptr;
+    return nullptr;
+}
+
+ButtonLook UISystem::LookOf(const Object& element, const Object* hovered) {
+    for (const Object* o = &element; o; o = o->parent()) {
+        auto* b = o->GetComponent<Button>();
+        if (!b || !b->enabled()) continue;
+        if (!b->IsUsable()) return ButtonLook::Unavailable;
+        if (auto* u = o->GetComponent<UnavailableLook>(); u && u->enabled() && u->whileActive && u->whileActive->activeInHierarchy())
+            return ButtonLook::Unavailable;
+        return o == hovered ? ButtonLook::Hovered : ButtonLook::Plain;
+    }
+    return ButtonLook::Plain;
+}
+
 Button* UISystem::FindButton(std::string_view op, int arg) const {
     Button* found = nullptr;
     rt_->ForEachObject([&](Object& o) {

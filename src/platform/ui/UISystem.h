@@ -11,6 +11,10 @@
 
 namespace sky {
 
+// How a button is drawn: as it is, lit under the mouse, or greyed when it cannot be used (or
+// its UnavailableLook says so). A button's label looks as its button does.
+enum class ButtonLook { Plain, Hovered, Unavailable };
+
 class UISystem {
 public:
     static UISystem& Of(Runtime& rt);
@@ -47,6 +51,11 @@ public:
 
     // UI elements in drawing order (canvases by sorting order, then scene order).
     std::vector<Object*> DrawOrder() const;
+    // The usable button under a screen point (the mouse), or nullptr.
+    Object* HoveredButton(Vec2 screen) const;
+    // The look of the element's button (the element itself or the nearest parent with a
+    // Button); Plain for elements of no button. `hovered`: what HoveredButton gave.
+    static ButtonLook LookOf(const Object& element, const Object* hovered);
     // Combined alpha of the element's groups.
     static float GroupAlpha(const Object& o);
     static bool GroupInteractable(const Object& o);

@@ -118,3 +118,33 @@ TEST(TextLayout, WordsWrapGreedilyAndLinesBreakOnNewlines) {
 
 }  // namespace
 }  // namespace sky
+
+namespace sky {
+namespace {
+
+TEST_F(LayoutCheckTest, AButtonLightsUnderTheMouseAndGreysWhenItCannotBeUsed) {
+    const std::string label = R"(,"children":[{"name":"Label","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Text","text":"GO"}]}])";
+    Check({Element("A", {-300, 0}, {300, 100}, kButton, label),
+           Element("Off", {0, 0}, {200, 100}, R"(,{"type":"Image"},{"type":"Button","interactable":false})"),
+           R"({"name":"Lock","active":false,"components":[{"type":"RectTransform"}]})",
+           Element("Sel", {300, 0}, {200, 100}, kButton + R"(,{"type":"UnavailableLook","whileActive":"/Canvas/Lock"})")});
+    auto& ui = UISystem::Of(rt());
+    Object& a = Find("/Canvas/A");
+    Object* hovered = ui.HoveredButton({660, 540});
+    EXPECT_EQ(hovered, &a);
+    EXPECT_EQ(UISystem::LookOf(a, hovered), ButtonLook::Hovered);
+    EXPECT_EQ(UISystem::LookOf(Find("/Canvas/A/Label"), hovered), ButtonLook::Hovered);  // its label with it
+    EXPECT_EQ(UISystem::LookOf(a, nullptr), ButtonLook::Plain);
+    // A button that cannot be used lights up for nobody.
+    EXPECT_EQ(ui.HoveredButton({960, 540}), nullptr);
+    EXPECT_EQ(UISystem::LookOf(Find("/Canvas/Off"), nullptr), ButtonLook::Unavailable);
+    // A look that follows another object, the button still pressable.
+    Object& sel = Find("/Canvas/Sel");
+    EXPECT_EQ(UISystem::LookOf(sel, nullptr), ButtonLook::Plain);
+    Find("/Canvas/Lock").SetActive(true);
+    EXPECT_EQ(UISystem::LookOf(sel, nullptr), ButtonLook::Unavailable);
+    EXPECT_TRUE(sel.GetComponent<Button>()->IsUsable());
+}
+
+}  // namespace
+}  // namespace sky
