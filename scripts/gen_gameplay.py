@@ -493,7 +493,8 @@ def hud():
         icon_button("Respawn", "IconBack", (-210, -170), TR, size=(110, 110),
                     components=[button("PT07GamePlay.Respawn")]),
     ])
-    bike_controls = ui("BikeControls", (0, 0), stretch=True, active=False, children=[
+    # The sticks and buttons for fingers show only while touch is in use.
+    bike_controls = ui("BikeControls", (0, 0), stretch=True, active=False, components=[comp("TouchOnly")], children=[
         icon_button("Steer", "Joystick", (220, 220), BL, size=(300, 300), components=[
             comp("VirtualJoystick", horizontalAxis="Horizontal", verticalAxis="Vertical",
                  radius=120)]),
@@ -503,7 +504,7 @@ def hud():
             comp("TouchButton", buttonName="Fire1"), comp("PointerDownCheck", pressState=True)]),
     ])
     fly_controls = ui("FlyControls", (0, 0), stretch=True, active=False, components=[
-        comp("FlightHud", flight="/FlyBike", launcher="/FlyBike/Missiles")], children=[
+        comp("FlightHud", flight="/FlyBike", launcher="/FlyBike/Missiles"), comp("TouchOnly")], children=[
         icon_button("Stick", "Joystick", (220, 220), BL, size=(300, 300), components=[
             comp("VirtualJoystick", horizontalAxis="Mouse X", verticalAxis="Mouse Y", radius=120),
             comp("PointerDownCheck")]),

@@ -1,6 +1,8 @@
 // Every screen and panel a player can reach fits the screen at the sizes players have: nothing
 // off the screen, no text cut, no button or text over another (see platform/ui/LayoutCheck.h).
 // A full-screen window has the same sizes, so the same layouts.
+#include <algorithm>
+
 #include "Layout.h"
 #include "platform/ui/UISystem.h"
 
@@ -67,6 +69,42 @@ TEST(Looks, SpinAfterASpinAndSelectOnAClosedCarLookUnavailable) {
     e2e::Run custom(o);
     ASSERT_EQ(custom.Play("pref set Coins int 1234\nwait 1\ntap MainMenu.Play\nwait 3\ninspect /Canvas/Coins/Value.Text.text\n"), 0);
     EXPECT_EQ(custom.Inspected("/Canvas/Coins/Value.Text.text"), "1234");
+}
+
+}  // namespace
+}  // namespace skyshift::e2e
+
+namespace skyshift::e2e {
+namespace {
+
+// The sticks and fire buttons show while fingers are used: keys (axis, hold, press), a pad and
+// the mouse put them away, a finger brings them back; what they are hit by follows what shows.
+TEST(TouchControls, ShowOnlyWhileTouchIsUsed) {
+    HostOptions o;
+    o.startScene = "GamePlay";
+    e2e::Run run(o);
+    ASSERT_EQ(run.Play("wait 2\ntap PT07GamePlay.StartLevel\nwait 1\n"), 0) << run.Dump();
+    sky::Runtime& rt = run.host().rt();
+    sky::UISystem& ui = sky::UISystem::Of(rt);
+    sky::Object* steer = rt.activeScene().FindPath("/HUDCanvas/BikeControls/Steer");
+    ASSERT_NE(steer, nullptr);
+    auto* r = steer->GetComponent<sky::RectTransform>();
+    auto shown = [&] {
+        const auto order = ui.DrawOrder();
+        const sky::Vec2 at = ui.CanvasToScreen(r->canvasRect().center());
+        return std::find(order.begin(), order.end(), steer) != order.end() && ui.HitTest(at) == steer;
+    };
+    EXPECT_TRUE(shown());  // no input yet
+    struct Step {
+        const char* input;
+        bool shown;
+    };
+    for (const Step& s : {Step{"axis Vertical 1", false}, Step{"finger 300 800", true}, Step{"hold Brake", false},
+                          Step{"pointer down at 300 800 1 ; pointer up at 300 800 1", true}, Step{"mouse 10 10 up", false},
+                          Step{"touch 500 500", true}, Step{"press Fire1", false}}) {
+        ASSERT_EQ(run.Play(std::string(s.input) + "\nframes 2\n"), 0) << s.input << run.Dump();
+        EXPECT_EQ(shown(), s.shown) << s.input;
+    }
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ bool Console::Run(const Command& c) {
         const bool down = a[0] == "down";
         return input([&rt, p, down, pid] {
             rt.PostInput([&rt, p, down, pid] {
+                // A finger (pointer 1 and up) brings the touch controls back first.
+                if (pid != 0) UISystem::Of(rt).touchInUse = true;
                 if (down) UISystem::Of(rt).PointerDown(p, pid);
                 else UISystem::Of(rt).PointerUp(p, pid);
             });
@@ -239,6 +241,7 @@ bool Console::Run(const Command& c) {
             InputState::Of(rt).SetPointer(InputState::Of(rt).pointer(), false);
         });
         return input([&rt, at] {
+            UISystem::Of(rt).touchInUse = true;
             InputState::Of(rt).SetTouch(true, at);
             InputState::Of(rt).SetPointer(at, true);
         });
@@ -249,7 +252,10 @@ bool Console::Run(const Command& c) {
         ParseNumber(a[1], &y);
         const Vec2 p(static_cast<float>(x), static_cast<float>(y));
         const bool down = a[2] == "down";
-        return input([&rt, p, down] { InputState::Of(rt).SetPointer(p, down); });
+        return input([&rt, p, down] {
+            UISystem::Of(rt).touchInUse = false;
+            InputState::Of(rt).SetPointer(p, down);
+        });
     }
     if (c.name == "finger") {
         if (a[0] == "up") return input([&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
@@ -257,7 +263,10 @@ bool Console::Run(const Command& c) {
         ParseNumber(a[0], &x);
         ParseNumber(a[1], &y);
         const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-        return input([&rt, p] { InputState::Of(rt).SetTouch(true, p); });
+        return input([&rt, p] {
+            UISystem::Of(rt).touchInUse = true;
+            InputState::Of(rt).SetTouch(true, p);
+        });
     }
     if (c.name == "screen") {
         double w = 0, h = 0;
@@ -271,16 +280,25 @@ bool Console::Run(const Command& c) {
         ParseNumber(a[1], &num);
         const std::string n = a[0];
         const float v = static_cast<float>(num);
-        return input([&rt, n, v] { InputState::Of(rt).SetAxis(n, v); });
+        return input([&rt, n, v] {
+            UISystem::Of(rt).touchInUse = false;  // keys, a pad, or a player's script
+            InputState::Of(rt).SetAxis(n, v);
+        });
     }
     if (c.name == "hold" || c.name == "release") {
         const std::string n = a[0];
         const bool held = c.name == "hold";
-        return input([&rt, n, held] { InputState::Of(rt).SetButton(n, held); });
+        return input([&rt, n, held] {
+            UISystem::Of(rt).touchInUse = false;
+            InputState::Of(rt).SetButton(n, held);
+        });
     }
     if (c.name == "press") {
         const std::string n = a[0];
-        return input([&rt, n] { InputState::Of(rt).PressButton(n); });
+        return input([&rt, n] {
+            UISystem::Of(rt).touchInUse = false;
+            InputState::Of(rt).PressButton(n);
+        });
     }
     if (c.name == "clock") {
         TrustedClock& clock = host_.clock();

@@ -232,6 +232,7 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseOnFocusLoss) PressFirst({"PT07GamePlay.Pause"});
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger's copy: the finger events give it
             mouse_ = Vec2(static_cast<float>(e.motion.x) * sx_, static_cast<float>(e.motion.y) * sy_);
             mouseSeen_ = true;
             mouseDelta_ += Vec2(static_cast<float>(e.motion.xrel) * sx_, static_cast<float>(e.motion.yrel) * sy_);
@@ -241,6 +242,7 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             mouse_ = Vec2(static_cast<float>(e.button.x) * sx_, static_cast<float>(e.button.y) * sy_);
             if (e.button.button == SDL_BUTTON_LEFT && mouseForGame) {

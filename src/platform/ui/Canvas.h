@@ -38,4 +38,12 @@ public:
     void fields(FieldVisitor&) override {}
 };
 
+// On-screen controls for fingers (sticks, fire buttons): the subtree is drawn and takes the
+// pointer only while touch is in use (UISystem::touchInUse).
+class TouchOnly : public Component {
+    SKY_COMPONENT(TouchOnly)
+public:
+    void fields(FieldVisitor&) override {}
+};
+
 }  // namespace sky

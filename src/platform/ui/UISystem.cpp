@@ -91,6 +91,8 @@ std::vector<Object*> UISystem::DrawOrder() const {
     std::vector<Object*> out;
     auto walk = [&](auto& self, Object& o) -> void {
         if (o.destroyed() || !o.activeInHierarchy()) return;
+        if (!touchInUse)
+            if (auto* t = o.GetComponent<TouchOnly>(); t && t->enabled()) return;
         if (o.GetComponent<RectTransform>()) out.push_back(&o);
         for (auto& ch : o.children()) self(self, *ch);
     };

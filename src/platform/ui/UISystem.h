@@ -23,6 +23,10 @@ public:
 
     // Screen size in pixels (the window's, or 1920 x 1080 headless).
     Vec2 screenSize{1920, 1080};
+    // Touch is what the player uses: the TouchOnly controls show. Input from fingers sets it,
+    // input from keys, pads and the mouse clears it (the console's input commands do both, so
+    // a replay hides and shows them at the same frames).
+    bool touchInUse = true;
     Vec2 ScreenToCanvas(Vec2 screenPixels) const;  // screen: origin upper left, y down
     Vec2 CanvasToScreen(Vec2 canvas) const;
     // Screen pixels per canvas unit: the 1920 x 1080 reference fits the screen.
@@ -49,7 +53,8 @@ public:
     void SendUp(Object& element, Vec2 screen, int pointerId = 0);
     void SendDrag(Object& element, Vec2 screen, Vec2 delta, int pointerId = 0);
 
-    // UI elements in drawing order (canvases by sorting order, then scene order).
+    // UI elements in drawing order (canvases by sorting order, then scene order); hidden touch
+    // controls are not among them.
     std::vector<Object*> DrawOrder() const;
     // The usable button under a screen point (the mouse), or nullptr.
     Object* HoveredButton(Vec2 screen) const;
