@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev
   xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core xdotool
   clang libclang-rt-14-dev
-  time
+  time python3 desktop-file-utils appstream
 )
 
 missing=()

@@ -6,10 +6,12 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,7 +58,7 @@ public:
         if (win_) SDL_DestroyWindow(win_);
         if (sdl_) SDL_Quit();
     }
-    bool Open(const Options& o, std::string* error) {
+    bool Open(const Options& o, const std::filesystem::path& assets, std::string* error) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
             return *error = std::string("no window: ") + SDL_GetError(), false;
         sdl_ = true;
@@ -69,6 +71,7 @@ public:
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         win_ = SDL_CreateWindow("skyshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
         if (!win_) return *error = std::string("no window: ") + SDL_GetError(), false;
+        SetIcon(assets / "icon.png");
         gl_ = SDL_GL_CreateContext(win_);
         if (!gl_) return *error = std::string("no OpenGL 3.3 context: ") + SDL_GetError(), false;
         // A screenshot or a measurement runs as fast as it can; play waits for the display.
@@ -89,6 +92,21 @@ public:
     SDL_Window* window() const { return win_; }
 
 private:
+    // The game's icon for the title bar and the task switcher; a missing one is only logged.
+    void SetIcon(const std::filesystem::path& file) {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+        if (!px) {
+            log::Warn("window: no icon: {} cannot be read", file.string());
+            return;
+        }
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(win_, icon);
+            SDL_FreeSurface(icon);
+        }
+        stbi_image_free(px);
+    }
+
     bool sdl_ = false, imgui_ = false;
     SDL_Window* win_ = nullptr;
     SDL_GLContext gl_ = nullptr;
@@ -141,7 +159,7 @@ int Run(Options o) {
     Application::state().launchOpener = o.screenshot.empty();
 
     Display display;
-    if (!display.Open(o, &err)) {
+    if (!display.Open(o, rt.assetsDir(), &err)) {
         std::cerr << "skyshift: " << err << "\n";
         return 1;
     }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -16,9 +17,18 @@ namespace sky {
 namespace {
 thread_local Runtime* gCurrent = nullptr;
 
+// $SKYSHIFT_ASSETS, else the folder found beside the program: the installed layout
+// (bin/skyshift and share/skyshift/) or the build tree (the program and assets/ side by side).
 std::filesystem::path DefaultAssets() {
     if (const char* a = std::getenv("SKYSHIFT_ASSETS"); a && *a) return a;
-    return std::filesystem::path(SKYSHIFT_SOURCE_DIR) / "assets";
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "assets";
+    const auto bin = exe.parent_path();
+    const std::filesystem::path installed = (bin / SKYSHIFT_ASSETS_FROM_BIN).lexically_normal();
+    for (const auto& dir : {installed, bin / "assets"})
+        if (std::filesystem::is_regular_file(dir / "catalog.json", ec)) return dir;
+    return installed;  // what is missing is then named where it is looked for
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ struct AsyncOperation {
 };
 
 struct RuntimeOptions {
-    std::filesystem::path assetsDir;  // empty: $SKYSHIFT_ASSETS or the source tree's assets/
+    std::filesystem::path assetsDir;  // empty: $SKYSHIFT_ASSETS, else found beside the program
     std::uint64_t seed = 1;
     int asyncLoadFrames = 3;          // an asynchronous load completes this many frames later
 };
