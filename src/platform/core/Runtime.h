@@ -214,7 +214,14 @@ public:
     // Components in scene order (depth-first, file order), rebuilt after structural changes.
     const std::vector<Component*>& ordered();
 
-    // --- host internals used by Object and Component
+private:
+    // The host's own pieces that keep the Runtime's books as objects and components change.
+    friend class Object;
+    friend class Component;
+    friend class SceneLoader;
+    friend class PrefabLibrary;
+    friend class Cloner;
+
     void OnComponentAttached(Component& c);
     void OnActivationChanged(Object& root);
     void OnComponentEnabledChanged(Component& c);
@@ -232,11 +239,6 @@ public:
     void ActivateTrees(const std::vector<Object*>& roots);
     void TagCount(const std::string& tag, int delta);
 
-private:
-    friend class Object;
-    friend class SceneLoader;
-    friend class PrefabLibrary;
-    friend class Cloner;
     struct InvokeEntry {
         InvokeId id;
         Ref<Component> owner;
