@@ -89,9 +89,13 @@ def button(op, arg=None, target="/GamePlay"):
     return comp("Button", onClick=[b])
 
 
+# The panels' buttons in the garage's three colours: blue, green (go on) and red (leave).
+BUTTON_SPRITES = {"#2F80ED": "Button", "#27AE60": "ButtonGreen", "#EB5757": "ButtonRed"}
+
+
 def label_button(name, label, op, position, size=(320, 110), color="#2F80ED", anchor=None):
     return ui(name, size, position, anchor=anchor,
-              components=[image(color, "Button"), button(op)],
+              components=[image("#FFFFFF", BUTTON_SPRITES[color]), button(op)],
               children=[ui("Label", (0, 0), stretch=True, components=[text(label, 44)])])
 
 
@@ -554,7 +558,8 @@ def hud():
         extra=[ui("Complete", (1000, 140), (0, 40), components=[text("MISSION COMPLETE", 80, "#F2C94C")]),
                ui("Well", (1000, 140), (0, 40), active=False,
                   components=[text("WELL DONE, HERO!", 80, "#F2C94C")])])
-    return obj("HUDCanvas", [comp("Canvas"), comp("RectTransform", size=[1920, 1080])], children=[
+    # The display spans the screen, so what is anchored to an edge sits at it on any screen.
+    return obj("HUDCanvas", [comp("Canvas"), comp("RectTransform", size=[0, 0], stretch=True)], children=[
         ui("Map", (240, 240), (150, -230), anchor=TL, components=[
             image("#00000080", "MinimapFrame", raycastTarget=False),
             comp("Minimap", range=250, size=220)]),

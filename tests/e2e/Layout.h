@@ -116,6 +116,7 @@ inline const std::vector<ScreenState>& ReachableScreens() {
         {"mission failed", "GamePlay", "browse", "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nhurt 100000\nwait 6\n"},
         {"mission, time over", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nset Timer.time 2\nwait 6\n"},
+        {"mission, a kill", "GamePlay", "browse", "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 1\nwait 1\n"},
         {"mission complete", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 30\nwait 8\n"},
     };

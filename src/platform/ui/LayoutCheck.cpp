@@ -241,6 +241,10 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
             // A surface that is neither text nor button under the other, holding it whole, is
             // its background (a drag area behind the buttons).
             if (!a.text && !a.button && a.object && b.object && Inside(b.box, a.box, tol)) continue;
+            // Copies of one popup stacked on one spot read as one.
+            if (a.text && b.text && a.object && b.object && a.box.x == b.box.x && a.box.y == b.box.y &&
+                a.box.width == b.box.width && a.object->GetComponent<Text>()->text == b.object->GetComponent<Text>()->text)
+                continue;
             const float d = OverlapDepth(a.quad, b.quad);
             if (d > tol)
                 out.push_back(fmt::format("{}: {} and {} overlap by {:.0f} px", at, a.name, b.name, d));
