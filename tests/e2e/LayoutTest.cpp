@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Layout.h"
+#include "gameplay/TextReading.h"
 #include "platform/ui/UISystem.h"
 
 namespace skyshift::e2e {
@@ -104,6 +105,34 @@ TEST(TouchControls, ShowOnlyWhileTouchIsUsed) {
                           Step{"touch 500 500", true}, Step{"press Fire1", false}}) {
         ASSERT_EQ(run.Play(std::string(s.input) + "\nframes 2\n"), 0) << s.input << run.Dump();
         EXPECT_EQ(shown(), s.shown) << s.input;
+    }
+}
+
+}  // namespace
+}  // namespace skyshift::e2e
+
+namespace skyshift::e2e {
+namespace {
+
+// Each mission's briefing, typed out in full, fits the briefing panel at every size.
+TEST(Layout, EveryBriefingFitsItsPanel) {
+    static const UiFont font;
+    ASSERT_TRUE(font.ok());
+    HostOptions o;
+    o.startScene = "GamePlay";
+    e2e::Run run(o);
+    ASSERT_EQ(run.Play("wait 2\n"), 0) << run.Dump();
+    sky::Runtime& rt = run.host().rt();
+    auto* reading = rt.FindObjectOfType<TextReading>(true);
+    ASSERT_NE(reading, nullptr);
+    sky::Text& shown = *reading->thisText.get();
+    ASSERT_EQ(reading->text.size(), 10u);
+    for (const ScreenSize& size : PlayerScreenSizes()) {
+        run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) + "\nframes 1\n");
+        for (std::size_t m = 0; m < reading->text.size(); ++m) {
+            shown.text = reading->text[m];  // as it stands once typed out
+            for (const std::string& p : sky::CheckLayout(rt, font.advance())) ADD_FAILURE() << "mission " << m + 1 << ": " << p;
+        }
     }
 }
 
