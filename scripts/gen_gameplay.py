@@ -130,17 +130,20 @@ def prefabs():
         comp("ParticleSystem", rate=80, color="#FF8020", lifetime=0.6, speed=6),
         comp("FalseThis")]))
     # Wrecks: an enemy car's (thrown up, not counted: its death hook counts the kill), an
-    # aircraft's (counts the kill itself), a traffic car's.
+    # aircraft's (counts the kill itself), the player's flying form's (the same wreck without the
+    # count: losing a form is no kill), a traffic car's.
     wreck_body = [comp("Rigidbody", mass=200), comp("BoxCollider", size=[2.2, 1.2, 4.2])]
     write_prefab("EnemyWreck", obj("EnemyWreck", wreck_body + [comp("AddForceTraffic")], children=[
         mesh("Body", "Wreck", scale=(2.2, 1.2, 4.2)),
         obj("Fire", [comp("ParticleSystem", rate=30, color="#FF6010", lifetime=1.2, speed=3)])]))
-    write_prefab("JetWreck", obj("JetWreck", [comp("Rigidbody", mass=200),
-                                              comp("BoxCollider", size=[4, 1, 5]),
-                                              comp("AddForceDead")], children=[
-        mesh("Body", "Wreck", scale=(1.2, 1, 5)),
-        mesh("Wings", "Wreck", scale=(4, 0.2, 1.4)),
-        obj("Fire", [comp("ParticleSystem", rate=30, color="#FF6010", lifetime=1.2, speed=3)])]))
+    def jet_wreck(name, counts):
+        return obj(name, [comp("Rigidbody", mass=200), comp("BoxCollider", size=[4, 1, 5])] +
+                   ([comp("AddForceDead")] if counts else []), children=[
+            mesh("Body", "Wreck", scale=(1.2, 1, 5)),
+            mesh("Wings", "Wreck", scale=(4, 0.2, 1.4)),
+            obj("Fire", [comp("ParticleSystem", rate=30, color="#FF6010", lifetime=1.2, speed=3)])])
+    write_prefab("JetWreck", jet_wreck("JetWreck", True))
+    write_prefab("PlayerJetWreck", jet_wreck("PlayerJetWreck", False))
     write_prefab("TrafficWreck", obj("TrafficWreck", wreck_body + [comp("AddForceTraffic")],
                                      children=[mesh("Body", "Wreck", scale=(2.2, 1.2, 4.2))]))
 
@@ -232,7 +235,7 @@ def fly_bike():
     return obj("FlyBike", [
         comp("Rigidbody", mass=1, useGravity=False),
         comp("BoxCollider", size=[5, 1.2, 5]),
-        comp("DamageManager", HitSound=["Hit"], Effect="prefab:JetWreck",
+        comp("DamageManager", HitSound=["Hit"], Effect="prefab:PlayerJetWreck",
              OnFireParticle="/FlyBike/Fire"),
         comp("FlightModel", weaponRack="/FlyBike", maxSpeed=45),
         comp("WeaponRack", launchers=["/FlyBike/Missiles", "/FlyBike/Guns"]),

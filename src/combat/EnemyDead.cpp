@@ -62,7 +62,21 @@ void CheckOneKillPathPerEnemy(Scene& scene, std::vector<std::string>& problems) 
     });
 }
 
-const bool kCheckRegistered = (SceneLoader::AddCheck(CheckOneKillPathPerEnemy), true);
+// The player's forms die too: a wreck that counts kills would pay the player for losing one, and
+// could even win the mission beside the loss.
+void CheckPlayerWrecksCountNothing(Scene& scene, std::vector<std::string>& problems) {
+    scene.ForEach([&](Object& o) {
+        if (!o.CompareTag("Player")) return;
+        auto* health = o.GetComponent<DamageManager>();
+        Object* wreck = health ? health->Effect.get() : nullptr;
+        if (wreck && HasAddForceDead(*wreck))
+            problems.push_back(o.path() + ": tagged \"Player\" and its wreck \"" + wreck->name() +
+                               "\" carries AddForceDead, so losing it would count a kill");
+    });
+}
+
+const bool kCheckRegistered = (SceneLoader::AddCheck(CheckOneKillPathPerEnemy),
+                               SceneLoader::AddCheck(CheckPlayerWrecksCountNothing), true);
 
 }  // namespace
 

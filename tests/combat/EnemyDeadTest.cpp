@@ -163,6 +163,41 @@ TEST_F(EnemyDeadTest, SceneDataMayNotGiveOneEnemyBothKillPaths) {
         {"name":"B","tag":"Enemy","components":[{"type":"DamageManager"},{"type":"EnemyDead"}]}]})");
 }
 
+// Losing a form of the player's vehicle is no kill: its wreck may not count one.
+TEST_F(EnemyDeadTest, SceneDataMayNotGiveAPlayerFormAKillCountingWreck) {
+    struct Case {
+        const char* objects;
+        const char* named;  // nullptr: the scene loads
+    };
+    const Case cases[] = {
+        {R"({"name":"W","active":false,"components":[{"type":"AddForceDead"}]},
+            {"name":"Fly","tag":"Player","components":[{"type":"DamageManager","Effect":"/W"}]})",
+         "/Fly"},
+        {R"({"name":"W","active":false,"children":[{"name":"Part","components":[{"type":"AddForceDead"}]}]},
+            {"name":"Cars","children":[{"name":"Car","tag":"Player","components":[{"type":"DamageManager","Effect":"/W"}]}]})",
+         "/Cars/Car"},
+        {R"({"name":"W","active":false,"components":[{"type":"Rigidbody"}]},
+            {"name":"Fly","tag":"Player","components":[{"type":"DamageManager","Effect":"/W"}]})",
+         nullptr},
+        {R"({"name":"W","active":false,"components":[{"type":"AddForceDead"}]},
+            {"name":"Jet","tag":"Enemy","components":[{"type":"DamageManager","Effect":"/W"}]})",
+         nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string scene = std::string(R"({"objects":[)") + c.objects + "]}";
+        const std::string name = "Wrecks" + std::to_string(n++);
+        if (!c.named) {
+            LoadJson(scene, name);
+            continue;
+        }
+        const std::string err = LoadJsonError(scene, name);
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_NE(err.find("would count a kill"), std::string::npos) << err;
+    }
+}
+
 TEST_F(EnemyDeadTest, CoinsStopAtTheTopOfTheRange) {
     Prefs::SetInt(keys::Coins, 2147483647 - 10);
     EnemyDead::PayCoins(30);

@@ -232,6 +232,36 @@ TEST_F(GamePlaySceneTest, TheRouteLeadsToTheParkingBarOrTheFinish) {
     }
 }
 
+// Losing a form of the player's vehicle fails the mission and counts, pays and wins nothing, one
+// kill short of mission 1's target of two.
+TEST_F(GamePlaySceneTest, LosingEitherFormCountsNoKill) {
+    for (bool flying : {false, true}) {
+        SCOPED_TRACE(flying ? "flying form" : "road form");
+        Open(1);
+        ASSERT_TRUE(Press("PT07GamePlay.StartLevel"));
+        Step(2);
+        if (flying) {
+            ASSERT_TRUE(Press("PT07GamePlay.ChangeMode"));
+        }
+        Step(2);
+        Kill(1);
+        Step(2);
+        ASSERT_EQ(manager().enemyKilled, 1);
+        const int coins = Prefs::GetInt(keys::Coins);
+        IHealth* health = FindHealth(*gp().mainPlayer);
+        ASSERT_NE(health, nullptr);
+        health->ApplyDamage(health->hitPoints(), rt().FindWithTag("Enemy"));
+        Step(3);
+        EXPECT_EQ(manager().enemyKilled, 1);
+        EXPECT_EQ(Prefs::GetInt(keys::Coins), coins);
+        EXPECT_TRUE(manager().gameOver);
+        EXPECT_FALSE(manager().levelComplete);
+        Advance(3.2);
+        EXPECT_TRUE(Find("/HUDCanvas/GameOverPanel").activeSelf());
+        EXPECT_FALSE(Find("/HUDCanvas/LevelCompletePanel").activeSelf());
+    }
+}
+
 TEST_F(GamePlaySceneTest, DrivingIntoTheRiverFailsTheMission) {
     Open(1);
     ASSERT_TRUE(Press("PT07GamePlay.StartLevel"));
