@@ -23,8 +23,11 @@ void CollisionScript::OnTriggerEnter(Object& other) {
         if (!rotateCam) throw MissingReference("the child \"RotateCam\" of mainPlayer");
         rotateCam->SetActive(true);
         gp.HideControlles();
-        Invoke(
-            kFinishSeconds, [this] { CallLevelComplete(); }, "CallLevelComplete");
+        // The completion belongs to the mission, not to this car: a car destroyed during the
+        // finish sequence must not take the pending win with it (its loss is already refused).
+        PT07GamePlay* controller = &gp;
+        gp.Invoke(
+            kFinishSeconds, [controller] { controller->LevelComplete(); }, "CallLevelComplete");
     }
 }
 

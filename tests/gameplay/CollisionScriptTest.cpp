@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "combat/DamageManager.h"
 #include "gameplay/CollisionScript.h"
 #include "gameplay/TriggerScene.h"
 #include "platform/services/Services.h"
@@ -83,6 +84,22 @@ TEST_F(CollisionScriptTest, FinishRunsTheFinishCameraForSixSecondsThenWins) {
     Advance(7.0);
     EXPECT_EQ(events("GamePlay_Success"), 1);
     EXPECT_EQ(logs.Count("completed"), 1);
+}
+
+// Once the finish is reached the win is the mission's: the car destroyed during the finish
+// sequence neither loses the mission nor takes the pending completion with it.
+TEST_F(CollisionScriptTest, ACarDestroyedAfterTheFinishStillWins) {
+    Touch("Goal");
+    Advance(2.0);
+    bike().GetComponent<DamageManager>()->ApplyDamage(5000, nullptr);
+    Step();
+    ASSERT_EQ(rt().activeScene().FindPath("/Bike"), nullptr);
+    Advance(4.1);
+    EXPECT_FALSE(manager().gameOver);
+    EXPECT_EQ(events("GamePlay_Fail"), 0);
+    EXPECT_EQ(events("GamePlay_Success"), 1);
+    EXPECT_TRUE(wonPanelShown());
+    EXPECT_EQ(Prefs::GetInt(keys::LevelLock), 7);  // mission 6 was the highest open one
 }
 
 TEST_F(CollisionScriptTest, OtherContactsDoNothing) {
