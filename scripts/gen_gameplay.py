@@ -6,8 +6,10 @@ mission; the output is deterministic.
 Layout of the city (assets/prefabs/City.json): roads every 100 units from -300 to 300 in x and z,
 building blocks between them, an open park in the four blocks around the centre, the river
 ("Water") along z = 330..390. Missions start on a road, fight around a road crossing and end with
-a parking task (missions 1 to 5) or a finish zone (missions 6 to 10), reached along a route of
-checkpoints."""
+a parking task (missions 3 to 5) or a finish zone (missions 6 to 10), reached along a route of
+checkpoints; missions 1 and 2 are won by their kills alone (their route leads to the battle and
+on, with no parking bar: the first full bar of missions 1 and 2 would hide the car without a
+win)."""
 import json
 import math
 import os
@@ -267,7 +269,7 @@ def fly_bike():
 # Per mission: start pose (x, z, heading), battle crossing, the road corner the route turns at,
 # the task spot, ground and air enemies placed, spawner cap (0: none), countdown seconds.
 MISSIONS = [
-    # 1: two kills among ground enemies; park in the south-east park.
+    # 1: two kills among ground enemies; the route ends in the south-east park.
     dict(start=(0, -280, 0), battle=(0, -100), via=(0, 0), task=(50, -50), ground=3, air=1,
          cap=0, time=240),
     # 2: enemy cars and fighter jets; the switch button pulses.
@@ -413,7 +415,7 @@ def mission(n, m):
             position=(x, 4, z), children=[
                 mesh("Ring", "Checkpoint", scale=(12, 8, 12), shape=CYLINDER)]))
     tx, tz = m["task"]
-    if n <= 5:
+    if 3 <= n <= 5:
         # Reaching the parking spot (the last checkpoint) brings up the parking bar, which
         # fills from then on. It has no trigger of its own, so it stays up once reached.
         bar = f"{base}/Route/Parking/ParkingCanvas/ParkingBar"

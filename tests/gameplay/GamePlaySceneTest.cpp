@@ -105,8 +105,8 @@ TEST_F(GamePlaySceneTest, EveryMissionGroupHoldsItsEnemiesTasksAndCountdown) {
         auto* timer = g.FindPath("Timer")->GetComponent<Timer>();
         ASSERT_NE(timer, nullptr);
         EXPECT_GE(timer->time, 180.f);
-        // Parking in missions 1 to 5, a finish zone in the others.
-        EXPECT_EQ(g.FindPath("Route/Parking") != nullptr, n <= 5);
+        // Parking in missions 3 to 5, a finish zone in 6 to 10; 1 and 2 are won by kills alone.
+        EXPECT_EQ(g.FindPath("Route/Parking") != nullptr, n >= 3 && n <= 5);
         Object* finish = g.FindPath("Finish");
         EXPECT_EQ(finish != nullptr, n > 5);
         if (finish) {
@@ -259,6 +259,32 @@ TEST_F(GamePlaySceneTest, LosingEitherFormCountsNoKill) {
         Advance(3.2);
         EXPECT_TRUE(Find("/HUDCanvas/GameOverPanel").activeSelf());
         EXPECT_FALSE(Find("/HUDCanvas/LevelCompletePanel").activeSelf());
+    }
+}
+
+// Missions 1 and 2: a player who follows the arrow to the route's end keeps the car and the
+// running mission, and still wins by the kill target.
+TEST_F(GamePlaySceneTest, TheRoutesOfTheFirstTwoMissionsLeaveTheCarToFightOn) {
+    for (int mission : {1, 2}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        Open(mission);
+        ASSERT_TRUE(Press("PT07GamePlay.StartLevel"));
+        Step(2);
+        Object& car = *gp().mainPlayer;
+        auto* route = group(mission).FindPath("Route")->GetComponent<CheckpointController>();
+        for (std::size_t i = 0; i < route->CheckpointsList.size() && route->CurrentCheckpoint; ++i) {
+            Teleport(route->CurrentCheckpoint->transform().position() + Vec3(0, -3, 0));
+            Step(6);
+        }
+        Advance(4.0);
+        EXPECT_TRUE(car.activeSelf());
+        EXPECT_EQ(gp().mainPlayer.get(), &car);
+        EXPECT_FALSE(manager().levelComplete);
+        EXPECT_FALSE(manager().gameOver);
+        Kill(manager().totalEnemy);
+        Step(3);
+        EXPECT_TRUE(manager().levelComplete);
+        EXPECT_TRUE(problems.empty()) << problems.front();
     }
 }
 
