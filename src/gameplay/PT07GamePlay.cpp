@@ -425,6 +425,9 @@ void PT07GamePlay::Pause() {
     if (m.gameOver || m.levelComplete) return;
     LogEvent("GamePlay_Pause", currentLevel);
     m.pause = true;
+    // A resume's pending hide must not take this pause's panel away.
+    CancelInvoke(falsePausePanelCall_);
+    falsePausePanelCall_ = 0;
     HideControlles();
     Freeze(mainPlayer, true);
     Audio::SetPaused(true);
@@ -452,8 +455,13 @@ void PT07GamePlay::Resume() {
     if (!ended)
         shrink.OnComplete(
             *this, [this] { ShowControlles(); }, "ShowControlles");
-    Invoke(
-        1.1f, [this] { FalsePausePanel(); }, "FalsePausePanel");
+    falsePausePanelCall_ = Invoke(
+        1.1f,
+        [this] {
+            falsePausePanelCall_ = 0;
+            FalsePausePanel();
+        },
+        "FalsePausePanel");
 }
 
 void PT07GamePlay::FalsePausePanel() {

@@ -114,6 +114,7 @@ private:
     DamageManager& HealthOf(Object& form) const;
 
     std::vector<Outcome> held_;
+    InvokeId falsePausePanelCall_ = 0;  // the resume's pending FalsePausePanel, 0: none
 };
 
 }  // namespace skyshift

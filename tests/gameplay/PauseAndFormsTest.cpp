@@ -54,6 +54,25 @@ TEST_F(PauseTest, ResumeShrinksThePanelThenShowsControlsAndHidesThePanel) {
     EXPECT_FALSE(gp->pausePanel->activeSelf());
 }
 
+// The controls are back at 1.0 s, the panel goes at 1.1 s: a pause in between keeps its panel.
+TEST_F(PauseTest, APauseJustAfterTheControlsReturnKeepsItsPanelAndCanBeResumed) {
+    gp->Pause();
+    Advance(1.1);
+    gp->Resume();
+    Advance(1.05);
+    ASSERT_TRUE(ControlsShown());
+    gp->Pause();
+    Advance(1.1);
+    EXPECT_TRUE(manager().pause);
+    EXPECT_TRUE(gp->pausePanel->activeSelf());
+    EXPECT_NEAR(gp->pausePanel->transform().localScale().x, 1.f, 1e-4f);
+    gp->Resume();
+    Advance(1.05);
+    EXPECT_TRUE(ControlsShown());
+    Advance(0.1);
+    EXPECT_FALSE(gp->pausePanel->activeSelf());
+}
+
 TEST_F(PauseTest, PauseIsRefusedOnceTheMissionHasEnded) {
     manager().gameOver = true;
     gp->Pause();
