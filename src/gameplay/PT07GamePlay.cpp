@@ -452,9 +452,14 @@ void PT07GamePlay::Resume() {
     for (Outcome o : held)
         ended = (o == Outcome::LevelComplete ? TryLevelComplete() : TryGameOver()) || ended;
     auto shrink = Tween::Scale(*pausePanel, {0, 0, 0}, 1.f).SetEase(Ease::InBack);
+    // An outcome may still land during the shrink; its panel keeps the controls away.
     if (!ended)
         shrink.OnComplete(
-            *this, [this] { ShowControlles(); }, "ShowControlles");
+            *this,
+            [this] {
+                if (MissionRunning()) ShowControlles();
+            },
+            "ShowControlles");
     falsePausePanelCall_ = Invoke(
         1.1f,
         [this] {
@@ -462,6 +467,11 @@ void PT07GamePlay::Resume() {
             FalsePausePanel();
         },
         "FalsePausePanel");
+}
+
+bool PT07GamePlay::MissionRunning() {
+    const Manager& m = Manager::Instance();
+    return !m.levelComplete && !m.gameOver;  // the time-over state is a gameOver too
 }
 
 void PT07GamePlay::FalsePausePanel() {

@@ -113,6 +113,9 @@ private:
     void PopIn(Object& panel, float delay);
     DamageManager& HealthOf(Object& form) const;
 
+    // Neither won nor lost (nor out of time) yet.
+    static bool MissionRunning();
+
     std::vector<Outcome> held_;
     InvokeId falsePausePanelCall_ = 0;  // the resume's pending FalsePausePanel, 0: none
 };

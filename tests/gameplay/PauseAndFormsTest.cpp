@@ -73,6 +73,42 @@ TEST_F(PauseTest, APauseJustAfterTheControlsReturnKeepsItsPanelAndCanBeResumed) 
     EXPECT_FALSE(gp->pausePanel->activeSelf());
 }
 
+// An outcome during the 1-second shrink keeps its panel: the controls, the map and the sound
+// stay away.
+TEST_F(PauseTest, AnOutcomeDuringTheResumeShrinkKeepsTheControlsHidden) {
+    const char* outcomes[] = {"won", "failed", "time over"};
+    for (const std::string outcome : outcomes) {
+        SCOPED_TRACE(outcome);
+        testing::MissionScene s;
+        s.Build(2);
+        s.gp->StartLevel();
+        s.gp->Pause();
+        s.Advance(1.1);
+        s.gp->Resume();
+        s.Advance(0.5);
+        Object* panel = nullptr;
+        if (outcome == "won") {
+            for (int i = 0; i < 5; ++i) s.Kill();
+            panel = s.gp->levelCompletePanel.get();
+        } else if (outcome == "failed") {
+            s.gp->GameOver();
+            panel = s.gp->gameOverPanel.get();
+        } else {
+            s.gp->TimeOver();
+            panel = s.gp->timeOverPanel.get();
+        }
+        s.Advance(0.6);
+        EXPECT_TRUE(s.ControlsHidden());
+        EXPECT_TRUE(panel->activeSelf());
+        if (outcome == "time over") {
+            EXPECT_TRUE(Audio::paused());
+        }
+        s.Advance(3.0);
+        EXPECT_TRUE(s.ControlsHidden());
+        EXPECT_TRUE(Audio::paused());
+    }
+}
+
 TEST_F(PauseTest, PauseIsRefusedOnceTheMissionHasEnded) {
     manager().gameOver = true;
     gp->Pause();
