@@ -156,7 +156,8 @@ void VehicleSelection::CheckForUnlock() {
         Prefs::SetInt(keys::CarLock, open + 1);
         SetCurrentTime(GarageTime::Now(runtime()));
         StoreTimeString(currentTime);
-        carLock.need("carLock")->SetActive(false);
+        // The car that opened need not be the one shown: a shown car still closed keeps its lock.
+        carLock.need("carLock")->SetActive(counter >= open + 1);
         Ind.need("Ind")->SetActive(false);
         congrats.need("congrats")->SetActive(true);
         if (open + 1 >= kCarCount && unlockBtn) unlockBtn->SetActive(false);

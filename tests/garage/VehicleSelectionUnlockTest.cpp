@@ -92,6 +92,37 @@ TEST_F(VehicleSelectionUnlockTest, ExactlyTwentyFourHoursOpensTheNextCarAndResta
     EXPECT_EQ(Prefs::GetInt("CurrentCar"), 2);
 }
 
+// The check opens the next car (position 1) whichever car is shown; the lock overlay follows the
+// shown car, so a closed one keeps it and its select press shows the wait again.
+TEST_F(VehicleSelectionUnlockTest, OpeningACarKeepsTheLockOfAShownCarStillClosed) {
+    struct Case {
+        int carsRight;  // the shown car's position
+        bool locked;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}, Case{4, true}}) {
+        SCOPED_TRACE(c.carsRight);
+        Prefs::SetInt("CarLock", 1);
+        Prefs::SetInt("CurrentCar", 1);
+        Prefs::SetString("TimeString", StoredTimeFor(GarageTime::Now(rt())));
+        OpenGarage();
+        AdvanceClock(24.0);
+        VehicleSelection& g = garage();
+        for (int i = 0; i < c.carsRight; ++i) g.RightButton();
+        g.SelectButton();
+        EXPECT_EQ(Prefs::GetInt("CarLock"), 2);
+        EXPECT_TRUE(Active("/Congrats"));
+        EXPECT_EQ(Active("/Lock"), c.locked);
+        g.SelectButton();
+        if (c.locked) {
+            EXPECT_EQ(Prefs::GetInt("CurrentCar"), 1);
+            EXPECT_TRUE(Active("/Ind"));
+            EXPECT_EQ(Wait(), c.carsRight == 2 ? "This will be unlock after 25 hours." : kPrevious);
+        } else {
+            EXPECT_EQ(Prefs::GetInt("CurrentCar"), 2);
+        }
+    }
+}
+
 TEST_F(VehicleSelectionUnlockTest, ALongAbsenceOpensOneCarPerCheck) {
     OpenGarage();
     AdvanceClock(72.0);
