@@ -23,4 +23,10 @@ DateTime GarageTime::Now(sky::Runtime& rt) {
     return DateTime{packed::kUnixEpochTicks + sinceEpoch.count(), DateTimeKind::Local};
 }
 
+DateTime GarageTime::NowUtc(sky::Runtime& rt) {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    const auto sinceEpoch = std::chrono::floor<Ticks>(Clock(rt).NowUtc().time_since_epoch());
+    return DateTime{packed::kUnixEpochTicks + sinceEpoch.count(), DateTimeKind::Utc};
+}
+
 }  // namespace skyshift

@@ -59,6 +59,21 @@ std::optional<DateTime> Unpack(std::int64_t value, const OffsetAt& offsetAt) {
     return DateTime{ticks, (bits & kUtcBit) ? DateTimeKind::Utc : DateTimeKind::Unspecified};
 }
 
+std::optional<std::int64_t> UtcTicks(std::int64_t value, const OffsetAt& offsetAt) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(value);
+    if (bits & kLocalBit) {
+        std::int64_t ticks = static_cast<std::int64_t>(bits & static_cast<std::uint64_t>(kTicksMask));
+        if (ticks > kTicksCeiling - kTicksPerDay) ticks -= kTicksCeiling;  // as Unpack unwraps it
+        if (!Unpack(value, offsetAt)) return std::nullopt;
+        return ticks;
+    }
+    const auto t = Unpack(value, offsetAt);
+    if (!t) return std::nullopt;
+    if (t->kind == DateTimeKind::Utc) return t->ticks;
+    const std::int64_t local = Pack(DateTime{t->ticks, DateTimeKind::Local}, offsetAt);
+    return UtcTicks(local, offsetAt);
+}
+
 std::string Format(std::int64_t value) {
     return std::to_string(value);
 }

@@ -51,7 +51,12 @@ std::string Format(std::int64_t value);
 // The same back; nullopt unless the whole text is one signed decimal 64-bit integer.
 std::optional<std::int64_t> Parse(std::string_view text);
 
-// Hours from `from` to `to` as a double (the tick difference times 1 / 36,000,000,000).
+// The universal-time ticks a packed value holds: those stored for a local or a universal moment;
+// an unspecified one is taken as local time. nullopt outside the years 1 to 9999.
+std::optional<std::int64_t> UtcTicks(std::int64_t value, const OffsetAt& offsetAt);
+
+// Hours from `from` to `to` as a double (the tick difference times 1 / 36,000,000,000). Give it
+// universal-time moments: between two local readings a clock change would add or drop an hour.
 double HoursBetween(const DateTime& from, const DateTime& to);
 
 }  // namespace packed

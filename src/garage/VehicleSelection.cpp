@@ -118,7 +118,8 @@ void VehicleSelection::Start() {
     }
 }
 
-std::optional<DateTime> VehicleSelection::StoredLastTime(std::string* problem) const {
+std::optional<DateTime> VehicleSelection::StoredLastTime(std::string* problem,
+                                                         DateTime* utc) const {
     const std::string text = Prefs::GetString(keys::TimeString);
     const auto value = packed::Parse(text);
     if (!value) {
@@ -126,15 +127,21 @@ std::optional<DateTime> VehicleSelection::StoredLastTime(std::string* problem) c
         return std::nullopt;
     }
     auto t = packed::Unpack(*value, GarageTime::OffsetAt);
-    if (!t) *problem = "\"" + text + "\" is outside the years 1 to 9999";
+    const auto utcTicks = packed::UtcTicks(*value, GarageTime::OffsetAt);
+    if (!t || !utcTicks) {
+        *problem = "\"" + text + "\" is outside the years 1 to 9999";
+        return std::nullopt;
+    }
+    *utc = DateTime{*utcTicks, DateTimeKind::Utc};
     return t;
 }
 
 void VehicleSelection::CheckForUnlock() {
     std::string problem;
-    const auto stored = StoredLastTime(&problem);
+    DateTime storedUtc;
+    const auto stored = StoredLastTime(&problem, &storedUtc);
     SetCurrentTime(GarageTime::Now(runtime()));
-    if (stored && packed::HoursBetween(*stored, currentTime) < 0)
+    if (stored && packed::HoursBetween(storedUtc, currentUtc_) < 0)
         problem = "\"" + Prefs::GetString(keys::TimeString) + "\" lies after the current time " +
                   DescribeTime(currentTime);
     if (!problem.empty()) {
@@ -144,12 +151,16 @@ void VehicleSelection::CheckForUnlock() {
                   problem);
         StoreTimeString(currentTime);
         lastTime = currentTime;
+        lastUtc_ = currentUtc_;
     } else {
         lastTime = *stored;
+        lastUtc_ = storedUtc;
     }
     lastTimeText_ = DescribeTime(lastTime);
 
-    const double elapsed = packed::HoursBetween(lastTime, currentTime);
+    // Measured between the two instants, not the two local readings: across a clock change the
+    // wait stays 24 real hours.
+    const double elapsed = packed::HoursBetween(lastUtc_, currentUtc_);
     if (elapsed >= kUnlockHours) {
         const int open = Prefs::GetInt(keys::CarLock);
         if (open >= kCarCount) return;  // every car is open already
@@ -180,6 +191,7 @@ std::string VehicleSelection::WaitText(double elapsedHours, bool nextToOpen) {
 
 void VehicleSelection::SetCurrentTime(const DateTime& t) {
     currentTime = t;
+    currentUtc_ = GarageTime::NowUtc(runtime());
     currentTimeText_ = DescribeTime(t);
 }
 

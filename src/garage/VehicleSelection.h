@@ -86,9 +86,12 @@ private:
     void ShowCar(int next);
     void SetCurrentTime(const DateTime& t);
     void StoreTimeString(const DateTime& t);
-    // The stored moment of the last opening, or nullopt (with the reason) when it is unusable.
-    std::optional<DateTime> StoredLastTime(std::string* problem) const;
+    // The stored moment of the last opening (and in `utc`, the universal-time instant it holds),
+    // or nullopt (with the reason) when it is unusable.
+    std::optional<DateTime> StoredLastTime(std::string* problem, DateTime* utc) const;
     std::string currentTimeText_, lastTimeText_;
+    // currentTime and lastTime as universal-time instants, between which the wait is measured.
+    DateTime currentUtc_, lastUtc_;
 };
 
 }  // namespace skyshift

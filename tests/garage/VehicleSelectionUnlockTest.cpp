@@ -4,6 +4,7 @@
 #include "garage/VehicleSelection.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/store/StoreTestSupport.h"
 
 namespace skyshift {
 namespace {
@@ -121,6 +122,36 @@ TEST_F(VehicleSelectionUnlockTest, OpeningACarKeepsTheLockOfAShownCarStillClosed
             EXPECT_EQ(Prefs::GetInt("CurrentCar"), 2);
         }
     }
+}
+
+// The wait is 24 real hours across a clock change: 23 local hours pass in the spring night the
+// clocks go forward, 25 in the autumn one.
+TEST_F(VehicleSelectionUnlockTest, TheWaitIsTwentyFourRealHoursAcrossAClockChange) {
+    struct Case {
+        const char* night;
+        std::int64_t startUtc;  // noon the day before the change
+        double hours;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"spring", 1774699200, 23.0, false}, {"spring", 1774699200, 24.0, true},
+        {"autumn", 1792843200, 23.99, false}, {"autumn", 1792843200, 24.0, true},
+    };
+    {
+        sky::testing::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        ::tzset();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.night) + " " + std::to_string(c.hours));
+            clock->Set(TrustedClock::TimePoint(std::chrono::seconds(c.startUtc)));
+            Prefs::SetInt("CarLock", 1);
+            Prefs::SetString("TimeString", StoredTimeFor(GarageTime::Now(rt())));
+            OpenGarage();
+            AdvanceClock(c.hours);
+            OpenGarage();
+            EXPECT_EQ(Prefs::GetInt("CarLock"), c.opens ? 2 : 1);
+        }
+    }
+    ::tzset();  // the zone of the other tests
 }
 
 TEST_F(VehicleSelectionUnlockTest, ALongAbsenceOpensOneCarPerCheck) {
