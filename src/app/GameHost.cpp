@@ -1,5 +1,6 @@
 #include "app/GameHost.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
@@ -166,6 +167,11 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
 void GameHost::Frame(double seconds) {
     clock_->Tick(std::chrono::duration<double>(seconds));
     rt_->Frame(seconds);
+}
+
+void GameHost::RealTimeFrame(double elapsed) {
+    clock_->Tick(std::chrono::duration<double>(elapsed));
+    rt_->Frame(std::min(elapsed, kMaxRealTimeStep));
 }
 
 void GameHost::Checkpoint() {

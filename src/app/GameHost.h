@@ -42,6 +42,13 @@ public:
     std::string garageVariant() const { return garage_; }
     // One frame of `seconds` (the trusted clock moves with it).
     void Frame(double seconds);
+    // The longest step a real-time front-end gives the simulation: after a stall the game goes on
+    // where it was rather than leaping.
+    static constexpr double kMaxRealTimeStep = 0.1;
+    // One frame of a real-time front-end: the trusted clock moves by all of `elapsed`, the real
+    // time that passed (the 24-hour unlock and the daily spin lose nothing to a stall); the
+    // simulation steps at most kMaxRealTimeStep of it.
+    void RealTimeFrame(double elapsed);
     // Saves the store and the clock's mark (scene changes and exit).
     void Checkpoint();
     // Parses "YYYY-MM-DDTHH:MM:SS" local time to a UTC moment.

@@ -2,7 +2,11 @@
 // purchase in the browsing garage, the timed unlock and the customization in the other one.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "e2e/Flows.h"
+#include "platform/core/Time.h"
+#include "platform/kits/TrustedClock.h"
 
 namespace skyshift::e2e {
 namespace {
@@ -156,6 +160,27 @@ TEST(GarageFlows, CustomizationIsKeptAcrossSceneLoadsAndLaunches) {
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+}  // namespace skyshift::e2e
+
+namespace skyshift::e2e {
+namespace {
+
+// A stalled window frame: the game steps at most 0.1 s of it, the trusted clock (the 24-hour
+// unlock, the daily spin) all of it.
+TEST(GarageFlows, AStalledWindowFrameKeepsAllItsTimeOnTheClock) {
+    e2e::Run run;
+    ASSERT_TRUE(run.ok());
+    const auto clockBefore = run.host().clock().NowUtc();
+    const double gameBefore = static_cast<double>(sky::Time::unscaledTime());
+    for (double stall : {5.0, 3600.0, 0.05}) run.console().Frame(stall);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(run.host().clock().NowUtc() -
+                                                                    clockBefore)
+                  .count(),
+              3'605'050);
+    EXPECT_NEAR(static_cast<double>(sky::Time::unscaledTime()) - gameBefore, 0.25, 1e-3);
 }
 
 }  // namespace

@@ -76,12 +76,16 @@ void Console::Error(const std::string& text, int line) {
     Emit("error", f);
 }
 
-void Console::Frame() { Frame(dt_); }
+void Console::Frame() { Step([this] { host_.Frame(dt_); }); }
 
 void Console::Frame(double seconds) {
+    Step([this, seconds] { host_.RealTimeFrame(seconds); });
+}
+
+void Console::Step(const std::function<void()>& frame) {
     for (auto& f : beforeFrame_) f();
     beforeFrame_.clear();
-    host_.Frame(seconds);
+    frame();
     for (auto& f : afterFrame_) f();
     afterFrame_.clear();
     if (host_.rt().quitRequested() && !quitEmitted_) {

@@ -34,7 +34,9 @@ public:
     // False when it failed (an error event says why).
     bool Queue(const Command& c);
     void Frame();                // one frame of the console's frame time, with the queued input
-    void Frame(double seconds);  // one frame of that length (the window's real frame time)
+    // One frame of the window's real frame time: the clock moves by all of it, the game by at
+    // most GameHost::kMaxRealTimeStep.
+    void Frame(double seconds);
     void Emit(const std::string& type, nlohmann::json fields = nlohmann::json::object());
     void Error(const std::string& text, int line = 0);
     bool quit() const { return quit_; }
@@ -58,6 +60,8 @@ public:
     std::map<std::string, std::string> RunSettings() const;
 
 private:
+    // One frame around `frame`: the queued input before it, the end checks after it.
+    void Step(const std::function<void()>& frame);
     bool RunFrames(long long n);
     bool RunInput(const Command& c);
     bool CheckRun(const Command& c);

@@ -236,18 +236,19 @@ int Run(Options o) {
         last = now;
         if (!o.screenshot.empty()) dt = 1.0 / 60;
         if (o.measure && frame > 0) frameTimes.push_back(dt * 1000.0);
-        dt = std::min(dt, 0.1);
         if (recording) {
-            // The console's fixed frames, as many as the real time asks for: the replay steps the
-            // very same frames. Input waits for the next of them.
-            behind += dt;
+            // The console's fixed frames, as many as the real time asks for (a stall clamped to
+            // 0.1 s): the replay steps the very same frames, and its clock moves with them, so a
+            // recorded session's clock is its frames' time. Input waits for the next of them.
+            behind += std::min(dt, GameHost::kMaxRealTimeStep);
             while (behind >= 1.0 / kRecordFps && !con.quit()) {
                 con.Frame();
                 behind -= 1.0 / kRecordFps;
             }
         } else {
-            con.Frame(dt);
+            con.Frame(dt);  // the clock gets all of dt, the game at most 0.1 s of it
         }
+        dt = std::min(dt, GameHost::kMaxRealTimeStep);
         sound.Update(rt);
 
         renderer.DrawScene(rt, fw, fh, static_cast<float>(dt));
