@@ -3,10 +3,10 @@
 # otherwise a short headless demo that prints what happens.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target skyshift
+./scripts/install-deps.sh --player
+cmake --preset player >/dev/null
+cmake --build --preset player --target skyshift
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/release/skyshift "$@"
+  exec build/player/skyshift "$@"
 fi
-exec build/release/skyshift sim --demo "$@"
+exec build/player/skyshift sim --demo "$@"

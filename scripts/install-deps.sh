@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the window need.
+# Installs the Debian 12 packages skyshift needs, with apt-get (through sudo when not root).
+#   scripts/install-deps.sh --player   what building and playing the game needs (./run.sh)
+#   scripts/install-deps.sh            that, and what the tests, benchmarks, fuzzing and
+#                                      packaging need (./test.sh)
 # Idempotent: packages already present are skipped, so a second run costs nothing.
 set -euo pipefail
 
-packages=(
+# Building the game (the player preset) and running it: compilers, its libraries, the font and
+# the OpenGL drivers the window draws with.
+player=(
   build-essential cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3
-  libbullet-dev
+  libsqlite3-dev libbullet-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev
-  xvfb xauth mesa-utils libgl1-mesa-dri fonts-dejavu-core xdotool
-  clang libclang-rt-14-dev
-  time python3 desktop-file-utils appstream
+  libgl1-mesa-dri fonts-dejavu-core
 )
+# The tests and benchmarks, the window tests under Xvfb, the fuzz targets (clang), the checks
+# of the generated and desktop files, and the .deb (dpkg-shlibdeps, file).
+developer=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sqlite3
+  xvfb xauth mesa-utils xdotool
+  clang libclang-rt-14-dev
+  time python3 desktop-file-utils appstream dpkg-dev file
+)
+
+case "${1:-}" in
+  --player) packages=("${player[@]}") ;;
+  "") packages=("${player[@]}" "${developer[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [--player]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
