@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/console/Script.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/TextFile.h"
 #include "platform/render/Catalog.h"
 #include "platform/services/Services.h"
@@ -141,9 +142,9 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     // The scene list, in build order; the garage scene has one file per variant.
     const auto index = rt.assetsDir() / "scenes" / "index.json";
     std::string text;
-    if (!ReadTextFile(index, &text, error)) return false;
+    nlohmann::json j;
+    if (!ReadTextFile(index, &text, error) || !ParseJson(text, index.string(), &j, error)) return false;
     try {
-        auto j = nlohmann::json::parse(text);
         for (auto& s : j.at("scenes")) {
             std::string file = s.at("file").get<std::string>();
             if (s.contains("variants") && s["variants"].contains(garage_)) file = s["variants"][garage_].get<std::string>();

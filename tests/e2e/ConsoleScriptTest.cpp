@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/console/Script.h"
+#include "e2e/E2E.h"
 
 namespace skyshift::console {
 namespace {
@@ -51,6 +52,21 @@ TEST(ConsoleScript, ParsesEveryCommandFormAndRejectsBadArguments) {
             EXPECT_FALSE(err.empty()) << c.line;
         }
     }
+}
+
+TEST(ConsoleScript, JsonInALineIsRefusedWhenNestedTooDeep) {
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    std::string err;
+    EXPECT_FALSE(ParseLine("store {\"key\":\"K\",\"int\":" + deep + "}", 1, &err));
+    EXPECT_NE(err.find("usage: store"), std::string::npos) << err;
+    // `set` takes a JSON value; one nested too deep is taken as the words it is, and refused by
+    // the field (text into a number).
+    e2e::Run run;
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run.Play("set Manager.enemyKilled " + deep + "\nscene\n"), 1);
+    ASSERT_EQ(run.Events("error").size(), 1u);
+    EXPECT_NE(run.Events("error")[0]["text"].get<std::string>().find("expected an integer, found text"),
+              std::string::npos);
 }
 
 TEST(ConsoleScript, CommentsAndBlankLinesAreNotCommandsAndTextKeepsItsSpaces) {

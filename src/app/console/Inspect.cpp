@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/render/Assets.h"
 
@@ -235,11 +236,7 @@ bool SetValue(Runtime& rt, const StateRoots& roots, const std::string& path, con
         return false;
     }
     json v;
-    try {
-        v = json::parse(value);
-    } catch (const std::exception&) {
-        v = value;  // plain words are text
-    }
+    if (!ParseJson(value, "value", &v, nullptr)) v = value;  // plain words are text
     if (!v.is_number() && !v.is_boolean() && !v.is_string()) {
         if (error) *error = "only numbers, booleans and text can be set";
         return false;

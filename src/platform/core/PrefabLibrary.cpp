@@ -1,7 +1,10 @@
 #include "platform/core/PrefabLibrary.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/TextFile.h"
@@ -27,6 +30,18 @@ Object* PrefabLibrary::Get(std::string_view name, std::string* error) {
         if (error) *error = "bad prefab name \"" + std::string(name) + "\"";
         return nullptr;
     }
+    if (Loading(name)) {
+        if (error) *error = CycleText(name);
+        return nullptr;
+    }
+    // Each prefab inside another adds a level of objects: a chain longer than objects may nest
+    // is refused before it is followed.
+    if (loading_.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
+        if (error)
+            *error = "prefabs nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (" + loading_.front() +
+                     " -> ... -> " + std::string(name) + ")";
+        return nullptr;
+    }
     const auto file = rt_.assetsDir() / "prefabs" / (std::string(name) + ".json");
     std::string text;
     if (!ReadTextFile(file, &text, error)) return nullptr;
@@ -38,15 +53,29 @@ bool PrefabLibrary::AddText(const std::string& name, const std::string& json, st
     return Load(name, json, name + " (prefab)", error);
 }
 
+bool PrefabLibrary::Loading(std::string_view name) const {
+    return std::find(loading_.begin(), loading_.end(), name) != loading_.end();
+}
+
+std::string PrefabLibrary::CycleText(std::string_view name) const {
+    std::string chain;
+    for (auto it = std::find(loading_.begin(), loading_.end(), name); it != loading_.end(); ++it) chain += *it + " -> ";
+    return "prefab cycle: " + chain + std::string(name);
+}
+
 bool PrefabLibrary::Load(const std::string& name, const std::string& text, const std::string& source, std::string* error) {
-    // A prefab file is one object tree: { "name": ..., "components": [...], "children": [...] }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        if (error) *error = source + ": not valid JSON: " + e.what();
+    if (Loading(name)) {
+        if (error) *error = source + ": " + CycleText(name);
         return false;
     }
+    loading_.push_back(name);
+    struct Done {
+        std::vector<std::string>& loading;
+        ~Done() { loading.pop_back(); }
+    } done{loading_};
+    // A prefab file is one object tree: { "name": ..., "components": [...], "children": [...] }
+    nlohmann::json j;
+    if (!ParseJson(text, source, &j, error)) return false;
     Scene tmp(rt_, "Prefab " + name, -1, true);
     nlohmann::json doc = {{"objects", nlohmann::json::array({j})}};
     std::string err;

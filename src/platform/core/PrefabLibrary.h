@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
 
@@ -24,12 +25,17 @@ public:
     // "prefab:Name" for a template root or an object inside one; empty otherwise.
     std::string RefText(const Object& o) const;
     Scene& scene() { return *scene_; }
+    // True while the prefab is being loaded: one that uses it now would contain itself.
+    bool Loading(std::string_view name) const;
+    // "prefab cycle: A -> B -> A": why `name` cannot be used inside the prefabs being loaded.
+    std::string CycleText(std::string_view name) const;
 
 private:
     bool Load(const std::string& name, const std::string& text, const std::string& source, std::string* error);
     Runtime& rt_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, Object*, std::less<>> byName_;
+    std::vector<std::string> loading_;  // the prefabs being loaded, outermost first
 };
 
 }  // namespace sky

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/PrefabLibrary.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/TextFile.h"
 #include "platform/tween/Tween.h"
 
 namespace sky {
@@ -661,13 +663,10 @@ void Runtime::AddSceneText(std::string name, std::string json) {
 
 bool Runtime::AddScenesFromIndex(std::string* error) {
     const auto file = assetsDir_ / "scenes" / "index.json";
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return false;
-    }
+    std::string text;
+    nlohmann::json j;
+    if (!ReadTextFile(file, &text, error) || !ParseJson(text, file.string(), &j, error)) return false;
     try {
-        auto j = nlohmann::json::parse(in);
         for (auto& s : j.at("scenes")) {
             const std::string name = s.at("name").get<std::string>();
             AddScene(name, assetsDir_ / "scenes" / s.at("file").get<std::string>());

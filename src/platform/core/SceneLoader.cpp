@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/PrefabLibrary.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
@@ -198,12 +199,7 @@ bool SceneLoader::LoadFile(const std::filesystem::path& file, Scene& into, std::
 
 bool SceneLoader::LoadText(const std::string& text, const std::string& source, Scene& into, std::string* error) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const std::exception& e) {
-        if (error) *error = source + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (!ParseJson(text, source, &doc, error)) return false;
     return Build(doc, source, into, error);
 }
 
@@ -220,7 +216,7 @@ bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
     for (auto& [k, v] : doc.items())
         if (k != "objects" && k != "name" && k != "comment")
             errors_.push_back("unknown top-level field \"" + k + "\"");
-    for (std::size_t i = 0; i < doc["objects"].size(); ++i) BuildObject(doc["objects"][i], into, nullptr, "");
+    for (std::size_t i = 0; i < doc["objects"].size(); ++i) BuildObject(doc["objects"][i], into, nullptr, "", 1);
 
     // References, once every object exists.
     for (auto& p : pending_) {
@@ -277,7 +273,16 @@ bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
     return true;
 }
 
-Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, const std::string& parentPath) {
+namespace {
+// Levels of objects from `o` down, `o` included.
+int Height(const Object& o) {
+    int below = 0;
+    for (const auto& c : o.children()) below = std::max(below, Height(*c));
+    return below + 1;
+}
+}  // namespace
+
+Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, const std::string& parentPath, int depth) {
     if (!j.is_object()) {
         errors_.push_back(parentPath + ": expected an object, found " + TypeNameOf(j));
         return nullptr;
@@ -290,13 +295,28 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
                                              "components", "children", "prefab", "set", "persistent", "comment"};
     for (auto& [k, v] : j.items())
         if (!known.count(k)) errors_.push_back(where + ": unknown field \"" + k + "\"");
+    const std::string tooDeep = where + ": objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels";
+    if (depth > kMaxObjectDepth) {
+        errors_.push_back(tooDeep);
+        return nullptr;
+    }
 
     Object* o = nullptr;
     if (j.contains("prefab")) {
         std::string why;
-        Object* tpl = j["prefab"].is_string() ? rt_.prefabs().Get(j["prefab"].get<std::string>(), &why) : nullptr;
+        const bool named = j["prefab"].is_string();
+        if (named && rt_.prefabs().Loading(j["prefab"].get<std::string>())) {
+            errors_.push_back(where + ": " + rt_.prefabs().CycleText(j["prefab"].get<std::string>()));
+            return nullptr;
+        }
+        Object* tpl = named ? rt_.prefabs().Get(j["prefab"].get<std::string>(), &why) : nullptr;
         if (!tpl) {
-            errors_.push_back(where + ": prefab " + j["prefab"].dump() + " not found" + (why.empty() ? "" : " (" + why + ")"));
+            errors_.push_back(where + ": prefab " + DumpJson(j["prefab"]) + " not found" + (why.empty() ? "" : " (" + why + ")"));
+            return nullptr;
+        }
+        if (depth - 1 + Height(*tpl) > kMaxObjectDepth) {
+            errors_.push_back(tooDeep + " (prefab \"" + j["prefab"].get<std::string>() + "\" is " +
+                              std::to_string(Height(*tpl)) + " deep)");
             return nullptr;
         }
         o = &rt_.Instantiate(*tpl, parent);
@@ -400,7 +420,7 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
     if (j.contains("children")) {
         if (!j["children"].is_array()) errors_.push_back(where + ".children: expected an array");
         else
-            for (auto& cj : j["children"]) BuildObject(cj, scene, o, where);
+            for (auto& cj : j["children"]) BuildObject(cj, scene, o, where, depth + 1);
     }
     if (j.contains("persistent") && !j["persistent"].is_boolean()) errors_.push_back(where + ".persistent: expected a boolean");
     const bool persistent = j.contains("persistent") && j["persistent"].is_boolean() && j["persistent"].get<bool>();

@@ -18,6 +18,9 @@ class Scene;
 class Object;
 class Component;
 
+// Objects nest at most this deep (a scene's own and its prefabs' together); ours nest 13.
+inline constexpr int kMaxObjectDepth = 50;
+
 class SceneLoader {
 public:
     explicit SceneLoader(Runtime& rt) : rt_(rt) {}
@@ -37,7 +40,7 @@ private:
         std::string text;
         std::string where;
     };
-    Object* BuildObject(const nlohmann::json& j, Scene& scene, Object* parent, const std::string& where);
+    Object* BuildObject(const nlohmann::json& j, Scene& scene, Object* parent, const std::string& where, int depth);
     void ApplyComponent(Component& c, const nlohmann::json& j, const std::string& where);
     friend class JsonFieldReader;
     Runtime& rt_;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/TextFile.h"
@@ -118,12 +119,7 @@ bool RenderCatalog::LoadDefault(Runtime& rt, std::string* error) {
 bool RenderCatalog::LoadText(const std::string& text, const std::string& source, AssetCatalog& into,
                              std::string* error) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const std::exception& e) {
-        if (error) *error = source + ": not valid JSON: " + e.what();
-        return false;
-    }
+    if (!ParseJson(text, source, &doc, error)) return false;
     if (!doc.is_object()) {
         if (error) *error = source + ": expected an object of sections";
         return false;

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/JsonText.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/TextFile.h"
 
 extern char** environ;
 
@@ -297,6 +297,9 @@ std::string Settings::DefaultUserFile() {
 }
 
 namespace {
+// A settings file is a few hundred bytes; a megabyte is plenty for any hand-written one.
+constexpr std::uintmax_t kMaxSettingsBytes = 1u << 20;
+
 // What kind of value a setting holds; a user's value must be of the same kind as the default.
 const char* KindOf(const nlohmann::json& v) {
     if (v.is_object()) return "a group";
@@ -337,30 +340,33 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
     auto read = [&](const std::string& f, bool user) {
         if (f.empty()) return;
         std::error_code ec;
-        if (user && !std::filesystem::exists(f, ec)) return;  // no user file is the usual case
-        std::ifstream in(f, std::ios::binary);
-        if (!in) {
-            problems_.push_back(f + ": cannot be read");
-            log::Warn("settings: {} cannot be read; {}", f,
-                      user ? "the defaults are used" : "built-in defaults are used");
+        const auto st = std::filesystem::symlink_status(f, ec);
+        if (user && st.type() == std::filesystem::file_type::not_found) return;  // the usual case
+        const char* fallback = user ? "the defaults are used" : "built-in defaults are used";
+        // Only a regular file is read, opened without blocking and checked before reading: a
+        // named pipe, a device or a folder in its place is reported, and the start goes on.
+        std::string text, why;
+        if (!ReadTextFile(f, &text, &why, kMaxSettingsBytes)) {
+            problems_.push_back(why);
+            log::Warn("settings: {}; {}", why, fallback);
             return;
         }
-        try {
-            auto j = nlohmann::json::parse(in);
-            if (!j.is_object()) throw std::runtime_error("expected an object");
-            if (user)
-                MergeChecked(merged, j, f, "", problems_);
-            else
-                merged = std::move(j);
-        } catch (const std::exception& e) {
-            problems_.push_back(f + ": " + e.what());
+        nlohmann::json j;
+        if (ParseJson(text, f, &j, &why) && !j.is_object()) why = f + ": expected an object";
+        if (!j.is_object()) {
+            problems_.push_back(why);
             log::Warn("settings: {} is damaged ({}); it is ignored and left as it is, {}", f,
-                      e.what(), user ? "the defaults are used" : "built-in defaults are used");
+                      why.substr(f.size() + 2), fallback);
+            return;
         }
+        if (user)
+            MergeChecked(merged, j, f, "", problems_);
+        else
+            merged = std::move(j);
     };
     read(defaultsFile, false);
     read(userFile, true);
-    raw = merged.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    raw = DumpJson(merged);
     // Flatten "a": {"b": 1} to "a.b".
     std::function<void(const nlohmann::json&, const std::string&)> walk =
         [&](const nlohmann::json& j, const std::string& prefix) {

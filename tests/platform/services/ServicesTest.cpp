@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
 
 #include <filesystem>
 #include <fstream>
@@ -210,6 +214,14 @@ TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsIt
         {"wrong kind", R"({"volume": "loud", "window": {"width": "wide"}})",
          "\"volume\" should be a number"},
         {"group replaced by a value", R"({"window": 5})", "\"window\" should be a group"},
+        // Nesting that would take every walk over it (merging, printing) down the stack.
+        {"objects 20,000 deep", [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "{\"a\": ";
+             return s + "1" + std::string(20000, '}');
+         }(), "nested deeper than 128 levels (line 1)"},
+        {"a list 20,000 deep", "{\"volume\":\n" + std::string(20000, '[') + std::string(20000, ']') + "}",
+         "nested deeper than 128 levels (line 2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +238,35 @@ TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsIt
         EXPECT_TRUE(logs.Contains(user.string())) << ::testing::PrintToString(logs.lines());
         EXPECT_EQ(Read(user), c.text);  // never rewritten or moved
     }
+}
+
+TEST_F(ServicesTest, OnlyARegularFileIsReadAsSettingsAndNothingBlocksTheStart) {
+    const auto defaults = Write("defaults.json", R"({"volume": 0.8})");
+    const auto fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.json");
+    for (const fs::path& user : {fifo, dir / "folder.json", fs::path("/dev/null")}) {
+        SCOPED_TRACE(user.string());
+        log::Capture logs;
+        auto& s = Settings::Of(rt());
+        // A reader that waits for a writer would wait for ever: the load runs aside, and a
+        // writer that opens the pipe after five seconds lets a stuck one end (and fail).
+        auto done = std::async(std::launch::async, [&] { return s.Load(defaults.string(), user.string()); });
+        const bool inTime = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!inTime) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        EXPECT_TRUE(inTime) << "the load blocked";
+        EXPECT_FALSE(done.get());
+        EXPECT_EQ(s.Number("volume", -1), 0.8);
+        ASSERT_EQ(s.problems().size(), 1u);
+        EXPECT_NE(s.problems()[0].find(user.string()), std::string::npos);
+        EXPECT_TRUE(logs.Contains("the defaults are used")) << ::testing::PrintToString(logs.lines());
+    }
+    // A link to a regular file is read as the file.
+    const auto real = Write("real.json", R"({"volume": 0.3})");
+    fs::create_symlink(real, dir / "link.json");
+    auto& s = Settings::Of(rt());
+    EXPECT_TRUE(s.Load(defaults.string(), (dir / "link.json").string()));
+    EXPECT_EQ(s.Number("volume", -1), 0.3);
 }
 
 TEST_F(ServicesTest, ADamagedDefaultsFileLeavesTheCallersFallbacks) {
