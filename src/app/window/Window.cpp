@@ -152,8 +152,9 @@ int Run(Options o) {
     Runtime& rt = game.rt();
     Settings& settings = Settings::Of(rt);
     if (o.screenshot.empty()) {
-        o.width = static_cast<int>(settings.Number("window.width", o.width));
-        o.height = static_cast<int>(settings.Number("window.height", o.height));
+        // Held to what --size takes: a size no window can have becomes the nearest one it can.
+        o.width = static_cast<int>(settings.Number("window.width", o.width, 64, 16384));
+        o.height = static_cast<int>(settings.Number("window.height", o.height, 64, 16384));
         o.fullscreen = o.fullscreen || settings.Flag("window.fullscreen", false);
     }
     Application::state().launchOpener = o.screenshot.empty();

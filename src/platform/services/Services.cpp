@@ -394,6 +394,13 @@ double Settings::Number(const std::string& k, double f) const {
     auto it = numbers_.find(k);
     return it == numbers_.end() ? f : it->second;
 }
+double Settings::Number(const std::string& k, double f, double lo, double hi) const {
+    const double v = Number(k, f);
+    if (v >= lo && v <= hi) return v;
+    const double held = v < lo ? lo : hi;
+    log::Warn("settings: {} {} is outside {} to {}; {} is used", k, v, lo, hi, held);
+    return held;
+}
 bool Settings::Flag(const std::string& k, bool f) const {
     auto it = flags_.find(k);
     return it == flags_.end() ? f : it->second;

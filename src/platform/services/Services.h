@@ -119,6 +119,8 @@ public:
     static std::string DefaultUserFile();
     std::string Text(const std::string& key, const std::string& fallback = {}) const;
     double Number(const std::string& key, double fallback = 0) const;
+    // The same held to [lo, hi]: a value outside is logged and the nearest bound is used.
+    double Number(const std::string& key, double fallback, double lo, double hi) const;
     bool Flag(const std::string& key, bool fallback = false) const;
     void SetText(const std::string& key, const std::string& value) { text_[key] = value; }
     void SetNumber(const std::string& key, double v) { numbers_[key] = v; }

@@ -269,6 +269,33 @@ TEST_F(ServicesTest, OnlyARegularFileIsReadAsSettingsAndNothingBlocksTheStart) {
     EXPECT_EQ(s.Number("volume", -1), 0.3);
 }
 
+TEST_F(ServicesTest, ANumberOutsideItsRangeIsHeldToItWithALogLine) {
+    const auto user = Write("user.json", R"({"window": {"width": 100000, "height": -5, "depth": 1e300}, "ok": 720})");
+    auto& s = Settings::Of(rt());
+    ASSERT_TRUE(s.Load("", user.string()));
+    struct Case {
+        const char* key;
+        double held;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"window.width", 16384, "settings: window.width 100000 is outside 64 to 16384; 16384 is used"},
+        {"window.height", 64, "settings: window.height -5 is outside 64 to 16384; 64 is used"},
+        {"window.depth", 16384, "window.depth 1e+300 is outside 64 to 16384"},
+        {"ok", 720, nullptr},
+        {"absent", 1280, nullptr},
+    };
+    for (const auto& c : cases) {
+        log::Capture logs;
+        EXPECT_EQ(s.Number(c.key, 1280, 64, 16384), c.held) << c.key;
+        if (c.logged) {
+            EXPECT_TRUE(logs.Contains(c.logged)) << ::testing::PrintToString(logs.lines());
+        } else {
+            EXPECT_TRUE(logs.lines().empty()) << c.key;
+        }
+    }
+}
+
 TEST_F(ServicesTest, ADamagedDefaultsFileLeavesTheCallersFallbacks) {
     const auto defaults = Write("defaults.json", "{ nope");
     log::Capture logs;
