@@ -1,6 +1,11 @@
 // The console language itself: parsing, errors with line numbers, exit statuses.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "app/console/Script.h"
 #include "e2e/E2E.h"
 
@@ -99,6 +104,73 @@ TEST(ConsoleScript, AJoinedLineIsOneCommandWithTheOthersTogetherAndTextKeepsItsS
     ASSERT_TRUE(text) << err;
     EXPECT_EQ(text->args.back(), "a; b");
     EXPECT_TRUE(text->together.empty());
+}
+
+// docs/console.md's command table lists every form of every command, in the table's order, and
+// its paragraph on shared lines names exactly the input commands.
+TEST(ConsoleScript, TheDocumentedCommandsAreTheCommandTable) {
+    std::ifstream in(std::string(SKYSHIFT_SOURCE_DIR) + "/docs/console.md");
+    ASSERT_TRUE(in) << "docs/console.md";
+    std::vector<std::string> order;                        // commands by first appearance
+    std::map<std::string, std::vector<std::string>> forms;  // what follows each command's name
+    std::set<std::string> documentedInput;
+    std::string line;
+    bool inTable = false, inCommands = false, inInputParagraph = false;
+    auto spans = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (auto open = text.find('`'); open != std::string::npos; open = text.find('`', open)) {
+            const auto close = text.find('`', open + 1);
+            if (close == std::string::npos) break;
+            std::string span = text.substr(open + 1, close - open - 1);
+            for (auto esc = span.find("\\|"); esc != std::string::npos; esc = span.find("\\|")) span.erase(esc, 1);
+            out.push_back(span);
+            open = close + 1;
+        }
+        return out;
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) inCommands = line == "## Commands";
+        if (!inCommands) continue;
+        if (line.rfind("| Command |", 0) == 0) inTable = true;
+        if (inTable && line.rfind("| `", 0) == 0) {
+            // The first column ends at the first "|" that is not written "\|".
+            std::size_t end = 1;
+            while ((end = line.find('|', end + 1)) != std::string::npos && line[end - 1] == '\\') {
+            }
+            for (const auto& form : spans(line.substr(0, end))) {
+                const auto space = form.find(' ');
+                const std::string name = form.substr(0, space);
+                if (!forms.count(name)) order.push_back(name);
+                forms[name].push_back(space == std::string::npos ? "" : form.substr(space + 1));
+            }
+        } else if (inTable && line.rfind("|", 0) != 0) {
+            inTable = false;
+        }
+        if (line.rfind("Input commands (", 0) == 0) inInputParagraph = true;
+        if (inInputParagraph) {
+            const auto stop = line.find(')');
+            for (const auto& name : spans(line.substr(0, stop))) documentedInput.insert(name);
+            if (stop != std::string::npos) inInputParagraph = false;
+        }
+    }
+    std::vector<std::string> names;
+    std::set<std::string> input;
+    for (const auto& info : Commands()) {
+        names.push_back(info.name);
+        if (info.input) input.insert(info.name);
+        std::vector<std::string> usage;
+        const std::string u = info.usage;
+        for (std::size_t from = 0;;) {
+            const auto bar = u.find(" | ", from);
+            usage.push_back(u.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+            if (bar == std::string::npos) break;
+            from = bar + 3;
+        }
+        EXPECT_EQ(forms[info.name], usage) << "the forms of " << info.name;
+        EXPECT_EQ(IsFrameInput(info.name), info.input) << info.name;
+    }
+    EXPECT_EQ(order, names);
+    EXPECT_EQ(documentedInput, input);
 }
 
 }  // namespace

@@ -132,71 +132,85 @@ bool Console::RunInput(const Command& c) {
 
 bool Console::Run(const Command& c) {
     if (!c.together.empty()) return RunInput(c);
+    const CommandInfo* info = FindCommand(c.name);
+    if (!info) return Fail(c, "not implemented");
+    return (this->*info->run)(c);
+}
+
+bool Console::Fail(const Command& c, const std::string& why) {
+    Error(c.name + ": " + why, c.line);
+    return false;
+}
+
+bool Console::Input(const Command& c, std::function<void()> effect) {
+    if (onInput) onInput(c, frame() + 1, true);
+    beforeFrame_.push_back(std::move(effect));
+    if (!queueing_) Frame();
+    return true;
+}
+
+namespace {
+double Num(const std::string& s) {
+    double v = 0;
+    ParseNumber(s, &v);
+    return v;
+}
+long long Int(const std::string& s) {
+    long long v = 0;
+    ParseInt(s, &v);
+    return v;
+}
+Vec2 Point(const std::string& x, const std::string& y) {
+    return Vec2(static_cast<float>(Num(x)), static_cast<float>(Num(y)));
+}
+// The active UI element that carries a component of `type`, and the screen point of its centre.
+bool ElementWith(Runtime& rt, const std::string& type, Ref<Object>* target, Vec2* at) {
+    Object* el = UISystem::Of(rt).FindElementWith(type);
+    if (!el) return false;
+    *target = Ref<Object>(el);
+    *at = UISystem::Of(rt).screenSize * 0.5f;
+    if (auto* r = el->GetComponent<RectTransform>()) *at = UISystem::Of(rt).CanvasToScreen(r->canvasRect().center());
+    return true;
+}
+}  // namespace
+
+bool Console::DoWait(const Command& c) { return RunFrames(static_cast<long long>(std::llround(Num(c.args[0]) / dt_))); }
+
+bool Console::DoFrames(const Command& c) { return RunFrames(Int(c.args[0])); }
+
+bool Console::DoUntilScene(const Command& c) {
     Runtime& rt = host_.rt();
     const auto& a = c.args;
-    auto fail = [&](const std::string& why) {
-        Error(c.name + ": " + why, c.line);
-        return false;
-    };
-    auto input = [&](std::function<void()> f) {
-        if (onInput) onInput(c, frame() + 1, true);
-        beforeFrame_.push_back(std::move(f));
-        if (!queueing_) Frame();
-        return true;
-    };
-    double num = 0;
-    long long i = 0;
-    if (c.name == "wait") {
-        ParseNumber(a[0], &num);
-        return RunFrames(static_cast<long long>(std::llround(num / dt_)));
+    const double limit = a.size() == 2 ? Num(a[1]) : 30;
+    const long long frames = static_cast<long long>(std::llround(limit / dt_));
+    for (long long k = 0; k <= frames && !quit_; ++k) {
+        if (rt.activeScene().name() == a[0]) return true;
+        if (k < frames) Frame();
     }
-    if (c.name == "frames") {
-        ParseInt(a[0], &i);
-        return RunFrames(i);
-    }
-    if (c.name == "until-scene") {
-        double limit = 30;
-        if (a.size() == 2) ParseNumber(a[1], &limit);
-        const long long frames = static_cast<long long>(std::llround(limit / dt_));
-        for (long long k = 0; k <= frames && !quit_; ++k) {
-            if (rt.activeScene().name() == a[0]) return true;
-            if (k < frames) Frame();
-        }
-        if (limitReached_) return true;  // the run's own bound ended it, not the scene
-        const std::string within = a.size() > 1 ? a[1] : std::string("30");
-        return fail("scene \"" + a[0] + "\" not active within " + within + " s");
-    }
-    if (c.name == "tap") {
-        int arg = ButtonBinding::kNoArg;
-        if (a.size() == 2) {
-            ParseInt(a[1], &i);
-            arg = static_cast<int>(i);
-        }
-        if (!UISystem::Of(rt).FindButton(a[0], arg))
-            return fail("no active, interactable button bound to " + a[0] + (a.size() == 2 ? " " + a[1] : ""));
-        const std::string op = a[0];
-        return input([&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
-    }
-    if ((c.name == "pointer" && a[1] == "at") || (c.name == "drag" && a[0] == "at")) {
+    if (limitReached_) return true;  // the run's own bound ended it, not the scene
+    const std::string within = a.size() > 1 ? a[1] : std::string("30");
+    return Fail(c, "scene \"" + a[0] + "\" not active within " + within + " s");
+}
+
+bool Console::DoTap(const Command& c) {
+    Runtime& rt = host_.rt();
+    const auto& a = c.args;
+    const int arg = a.size() == 2 ? static_cast<int>(Int(a[1])) : ButtonBinding::kNoArg;
+    if (!UISystem::Of(rt).FindButton(a[0], arg))
+        return Fail(c, "no active, interactable button bound to " + a[0] + (a.size() == 2 ? " " + a[1] : ""));
+    const std::string op = a[0];
+    return Input(c, [&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
+}
+
+bool Console::DoPointer(const Command& c) {
+    Runtime& rt = host_.rt();
+    const auto& a = c.args;
+    const bool down = a[0] == "down";
+    if (a[1] == "at") {
         // At a screen point, as a mouse or a finger gives it: the UI finds what is there.
-        const std::size_t at = c.name == "pointer" ? 2 : 1;
-        double x = 0, y = 0, dx = 0, dy = 0;
-        long long id = 0;
-        ParseNumber(a[at], &x);
-        ParseNumber(a[at + 1], &y);
-        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-        if (c.name == "drag") {
-            ParseNumber(a[3], &dx);
-            ParseNumber(a[4], &dy);
-            if (a.size() == 6) ParseInt(a[5], &id);
-            const Vec2 d(static_cast<float>(dx), static_cast<float>(dy));
-            const int pid = static_cast<int>(id);
-            return input([&rt, p, d, pid] { rt.PostInput([&rt, p, d, pid] { UISystem::Of(rt).Drag(p, d, pid); }); });
-        }
-        if (a.size() == 5) ParseInt(a[4], &id);
-        const int pid = static_cast<int>(id);
-        const bool down = a[0] == "down";
-        return input([&rt, p, down, pid] {
+        const Vec2 p = Point(a[2], a[3]);
+        const int pid = a.size() == 5 ? static_cast<int>(Int(a[4])) : 0;
+        return Input(c, [&rt, p, down, pid] {
             rt.PostInput([&rt, p, down, pid] {
                 // A finger (pointer 1 and up) brings the touch controls back first.
                 if (pid != 0) UISystem::Of(rt).touchInUse = true;
@@ -205,206 +219,220 @@ bool Console::Run(const Command& c) {
             });
         });
     }
-    if (c.name == "pointer" || c.name == "drag") {
-        const std::string type = c.name == "drag" ? a[0] : a[1];
-        Object* el = UISystem::Of(rt).FindElementWith(type);
-        if (!el) return fail("no active UI element carries " + type);
-        Ref<Object> target(el);
-        Vec2 at = UISystem::Of(rt).screenSize * 0.5f;
-        if (auto* r = el->GetComponent<RectTransform>()) at = UISystem::Of(rt).CanvasToScreen(r->canvasRect().center());
-        if (c.name == "drag") {
-            double dx = 0, dy = 0;
-            ParseNumber(a[1], &dx);
-            ParseNumber(a[2], &dy);
-            const Vec2 d(static_cast<float>(dx), static_cast<float>(dy));
-            return input([&rt, target, at, d] {
-                rt.PostInput([&rt, target, at, d] {
-                    if (target) UISystem::Of(rt).SendDrag(*target.get(), at + d, d);
-                });
-            });
+    Ref<Object> target;
+    Vec2 at;
+    if (!ElementWith(rt, a[1], &target, &at)) return Fail(c, "no active UI element carries " + a[1]);
+    return Input(c, [&rt, target, at, down] {
+        rt.PostInput([&rt, target, at, down] {
+            if (!target) return;
+            if (down) UISystem::Of(rt).SendDown(*target.get(), at);
+            else UISystem::Of(rt).SendUp(*target.get(), at);
+        });
+    });
+}
+
+bool Console::DoDrag(const Command& c) {
+    Runtime& rt = host_.rt();
+    const auto& a = c.args;
+    if (a[0] == "at") {
+        const Vec2 p = Point(a[1], a[2]);
+        const Vec2 d = Point(a[3], a[4]);
+        const int pid = a.size() == 6 ? static_cast<int>(Int(a[5])) : 0;
+        return Input(c, [&rt, p, d, pid] { rt.PostInput([&rt, p, d, pid] { UISystem::Of(rt).Drag(p, d, pid); }); });
+    }
+    Ref<Object> target;
+    Vec2 at;
+    if (!ElementWith(rt, a[0], &target, &at)) return Fail(c, "no active UI element carries " + a[0]);
+    const Vec2 d = Point(a[1], a[2]);
+    return Input(c, [&rt, target, at, d] {
+        rt.PostInput([&rt, target, at, d] {
+            if (target) UISystem::Of(rt).SendDrag(*target.get(), at + d, d);
+        });
+    });
+}
+
+bool Console::DoTouch(const Command& c) {
+    Runtime& rt = host_.rt();
+    const Vec2 at = c.args.size() == 2 ? Point(c.args[0], c.args[1]) : UISystem::Of(rt).screenSize * 0.5f;
+    afterFrame_.push_back([&rt] {
+        InputState::Of(rt).SetTouch(false, {});
+        InputState::Of(rt).SetPointer(InputState::Of(rt).pointer(), false);
+    });
+    return Input(c, [&rt, at] {
+        UISystem::Of(rt).touchInUse = true;
+        InputState::Of(rt).SetTouch(true, at);
+        InputState::Of(rt).SetPointer(at, true);
+    });
+}
+
+bool Console::DoMouse(const Command& c) {
+    Runtime& rt = host_.rt();
+    const Vec2 p = Point(c.args[0], c.args[1]);
+    const bool down = c.args[2] == "down";
+    return Input(c, [&rt, p, down] {
+        UISystem::Of(rt).touchInUse = false;
+        InputState::Of(rt).SetPointer(p, down);
+    });
+}
+
+bool Console::DoFinger(const Command& c) {
+    Runtime& rt = host_.rt();
+    if (c.args[0] == "up")
+        return Input(c, [&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
+    const Vec2 p = Point(c.args[0], c.args[1]);
+    return Input(c, [&rt, p] {
+        UISystem::Of(rt).touchInUse = true;
+        InputState::Of(rt).SetTouch(true, p);
+    });
+}
+
+bool Console::DoScreen(const Command& c) {
+    Runtime& rt = host_.rt();
+    const Vec2 size = Point(c.args[0], c.args[1]);
+    return Input(c, [&rt, size] { UISystem::Of(rt).screenSize = size; });
+}
+
+bool Console::DoStore(const Command&) { return true; }  // read before the run starts (see the run line)
+
+bool Console::DoAxis(const Command& c) {
+    Runtime& rt = host_.rt();
+    const std::string n = c.args[0];
+    const float v = static_cast<float>(Num(c.args[1]));
+    return Input(c, [&rt, n, v] {
+        UISystem::Of(rt).touchInUse = false;  // keys, a pad, or a player's script
+        InputState::Of(rt).SetAxis(n, v);
+    });
+}
+
+bool Console::DoHold(const Command& c) {
+    Runtime& rt = host_.rt();
+    const std::string n = c.args[0];
+    const bool held = c.name == "hold";
+    return Input(c, [&rt, n, held] {
+        UISystem::Of(rt).touchInUse = false;
+        InputState::Of(rt).SetButton(n, held);
+    });
+}
+
+bool Console::DoPress(const Command& c) {
+    Runtime& rt = host_.rt();
+    const std::string n = c.args[0];
+    return Input(c, [&rt, n] {
+        UISystem::Of(rt).touchInUse = false;
+        InputState::Of(rt).PressButton(n);
+    });
+}
+
+bool Console::DoClock(const Command& c) {
+    TrustedClock& clock = host_.clock();
+    const auto& a = c.args;
+    if (a[0] == "set") {
+        auto utc = GameHost::LocalToUtc(a[1]);
+        if (!utc) return Fail(c, "bad date-time " + a[1]);
+        const auto t = *utc;
+        return Input(c, [&clock, t] { clock.Set(t); });
+    }
+    const double hours = Num(a[0]);
+    return Input(c, [&clock, hours] { clock.Advance(std::chrono::duration<double>(hours * 3600.0)); });
+}
+
+bool Console::DoPref(const Command& c) {
+    PreferenceStore& s = host_.store();
+    const auto& a = c.args;
+    if (a[0] == "get") {
+        json v = nullptr;
+        if (auto t = s.TypeOf(a[1])) {
+            if (*t == PreferenceStore::Type::Int) v = s.GetInt(a[1]);
+            else if (*t == PreferenceStore::Type::Float) v = s.GetFloat(a[1]);
+            else v = s.GetString(a[1]);
         }
-        const bool down = a[0] == "down";
-        return input([&rt, target, at, down] {
-            rt.PostInput([&rt, target, at, down] {
-                if (!target) return;
-                if (down) UISystem::Of(rt).SendDown(*target.get(), at);
-                else UISystem::Of(rt).SendUp(*target.get(), at);
-            });
-        });
-    }
-    if (c.name == "touch") {
-        Vec2 at = UISystem::Of(rt).screenSize * 0.5f;
-        if (a.size() == 2) {
-            double x = 0, y = 0;
-            ParseNumber(a[0], &x);
-            ParseNumber(a[1], &y);
-            at = Vec2(static_cast<float>(x), static_cast<float>(y));
-        }
-        afterFrame_.push_back([&rt] {
-            InputState::Of(rt).SetTouch(false, {});
-            InputState::Of(rt).SetPointer(InputState::Of(rt).pointer(), false);
-        });
-        return input([&rt, at] {
-            UISystem::Of(rt).touchInUse = true;
-            InputState::Of(rt).SetTouch(true, at);
-            InputState::Of(rt).SetPointer(at, true);
-        });
-    }
-    if (c.name == "mouse") {
-        double x = 0, y = 0;
-        ParseNumber(a[0], &x);
-        ParseNumber(a[1], &y);
-        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-        const bool down = a[2] == "down";
-        return input([&rt, p, down] {
-            UISystem::Of(rt).touchInUse = false;
-            InputState::Of(rt).SetPointer(p, down);
-        });
-    }
-    if (c.name == "finger") {
-        if (a[0] == "up") return input([&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
-        double x = 0, y = 0;
-        ParseNumber(a[0], &x);
-        ParseNumber(a[1], &y);
-        const Vec2 p(static_cast<float>(x), static_cast<float>(y));
-        return input([&rt, p] {
-            UISystem::Of(rt).touchInUse = true;
-            InputState::Of(rt).SetTouch(true, p);
-        });
-    }
-    if (c.name == "screen") {
-        double w = 0, h = 0;
-        ParseNumber(a[0], &w);
-        ParseNumber(a[1], &h);
-        const Vec2 size(static_cast<float>(w), static_cast<float>(h));
-        return input([&rt, size] { UISystem::Of(rt).screenSize = size; });
-    }
-    if (c.name == "store") return true;  // read before the run starts (see the run line)
-    if (c.name == "axis") {
-        ParseNumber(a[1], &num);
-        const std::string n = a[0];
-        const float v = static_cast<float>(num);
-        return input([&rt, n, v] {
-            UISystem::Of(rt).touchInUse = false;  // keys, a pad, or a player's script
-            InputState::Of(rt).SetAxis(n, v);
-        });
-    }
-    if (c.name == "hold" || c.name == "release") {
-        const std::string n = a[0];
-        const bool held = c.name == "hold";
-        return input([&rt, n, held] {
-            UISystem::Of(rt).touchInUse = false;
-            InputState::Of(rt).SetButton(n, held);
-        });
-    }
-    if (c.name == "press") {
-        const std::string n = a[0];
-        return input([&rt, n] {
-            UISystem::Of(rt).touchInUse = false;
-            InputState::Of(rt).PressButton(n);
-        });
-    }
-    if (c.name == "clock") {
-        TrustedClock& clock = host_.clock();
-        if (a[0] == "set") {
-            auto utc = GameHost::LocalToUtc(a[1]);
-            if (!utc) return fail("bad date-time " + a[1]);
-            const auto t = *utc;
-            return input([&clock, t] { clock.Set(t); });
-        }
-        ParseNumber(a[0], &num);
-        const double hours = num;
-        return input([&clock, hours] { clock.Advance(std::chrono::duration<double>(hours * 3600.0)); });
-    }
-    if (c.name == "pref") {
-        PreferenceStore& s = host_.store();
-        if (a[0] == "get") {
-            json v = nullptr;
-            if (auto t = s.TypeOf(a[1])) {
-                if (*t == PreferenceStore::Type::Int) v = s.GetInt(a[1]);
-                else if (*t == PreferenceStore::Type::Float) v = s.GetFloat(a[1]);
-                else v = s.GetString(a[1]);
-            }
-            Emit("inspect", {{"path", "pref get " + a[1]}, {"value", v}});
-            return true;
-        }
-        bool ok = false;
-        if (a[2] == "int") {
-            ParseInt(a[3], &i);
-            ok = s.SetInt(a[1], static_cast<int>(i));
-        } else if (a[2] == "float") {
-            ParseNumber(a[3], &num);
-            ok = s.SetFloat(a[1], static_cast<float>(num));
-        } else {
-            ok = s.SetString(a[1], a[3]);
-        }
-        if (!ok) return fail("the store refused the write of " + a[1]);
-        if (onInput) onInput(c, frame() + 1, false);
+        Emit("inspect", {{"path", "pref get " + a[1]}, {"value", v}});
         return true;
     }
-    if (c.name == "prefs") {
-        json all = json::object();
-        for (auto& e : host_.store().All()) all[e.key] = PrefValue(e);
-        Emit("inspect", {{"path", "prefs"}, {"value", all}});
-        return true;
+    bool ok = false;
+    if (a[2] == "int") ok = s.SetInt(a[1], static_cast<int>(Int(a[3])));
+    else if (a[2] == "float") ok = s.SetFloat(a[1], static_cast<float>(Num(a[3])));
+    else ok = s.SetString(a[1], a[3]);
+    if (!ok) return Fail(c, "the store refused the write of " + a[1]);
+    if (onInput) onInput(c, frame() + 1, false);
+    return true;
+}
+
+bool Console::DoPrefs(const Command&) {
+    json all = json::object();
+    for (auto& e : host_.store().All()) all[e.key] = PrefValue(e);
+    Emit("inspect", {{"path", "prefs"}, {"value", all}});
+    return true;
+}
+
+bool Console::DoInspect(const Command& c) {
+    json v;
+    std::string err;
+    if (!console::Inspect(host_.rt(), roots_, c.args[0], &v, &err)) return Fail(c, c.args[0] + ": " + err);
+    Emit("inspect", {{"path", c.args[0]}, {"value", v}});
+    return true;
+}
+
+bool Console::DoSet(const Command& c) {
+    std::string err;
+    if (!console::SetValue(host_.rt(), roots_, c.args[0], c.args[1], &err)) return Fail(c, c.args[0] + ": " + err);
+    if (onInput) onInput(c, frame() + 1, false);
+    return true;
+}
+
+bool Console::DoLoad(const Command& c) {
+    Runtime& rt = host_.rt();
+    if (rt.buildIndexOf(c.args[0]) < 0) return Fail(c, "no scene \"" + c.args[0] + "\" in the build");
+    const std::string n = c.args[0];
+    return Input(c, [&rt, n] { rt.LoadScene(n); });
+}
+
+bool Console::DoScene(const Command&) {
+    Emit("inspect", {{"path", "scene"}, {"value", host_.rt().activeScene().name()}});
+    return true;
+}
+
+bool Console::DoQuit(const Command&) {
+    quit_ = true;
+    if (!quitEmitted_) {
+        quitEmitted_ = true;
+        Emit("quit");
     }
-    if (c.name == "inspect") {
-        json v;
-        std::string err;
-        if (!console::Inspect(rt, roots_, a[0], &v, &err)) return fail(a[0] + ": " + err);
-        Emit("inspect", {{"path", a[0]}, {"value", v}});
-        return true;
-    }
-    if (c.name == "set") {
-        std::string err;
-        if (!console::SetValue(rt, roots_, a[0], a[1], &err)) return fail(a[0] + ": " + err);
-        if (onInput) onInput(c, frame() + 1, false);
-        return true;
-    }
-    if (c.name == "load") {
-        if (rt.buildIndexOf(a[0]) < 0) return fail("no scene \"" + a[0] + "\" in the build");
-        const std::string n = a[0];
-        return input([&rt, n] { rt.LoadScene(n); });
-    }
-    if (c.name == "scene") {
-        Emit("inspect", {{"path", "scene"}, {"value", rt.activeScene().name()}});
-        return true;
-    }
-    if (c.name == "quit") {
-        quit_ = true;
-        if (!quitEmitted_) {
-            quitEmitted_ = true;
-            Emit("quit");
-        }
-        return true;
-    }
-    if (c.name == "run") return CheckRun(c);
-    if (c.name == "state") {
-        if (!state) return fail("no state digest in this build");
-        Emit("inspect", {{"path", "state"}, {"value", state()}});
-        return true;
-    }
-    if (c.name == "kill" || c.name == "hurt" || c.name == "goto") {
-        std::string err;
-        bool ok = false;
-        if (c.name == "kill" && kill) {
-            long long n = 1;
-            if (a.size() == 2) ParseInt(a[1], &n);
-            ok = kill(a[0], static_cast<int>(n), &err);
-        } else if (c.name == "hurt" && hurt) {
-            ParseInt(a[0], &i);
-            ok = hurt(static_cast<int>(i), &err);
-        } else if (c.name == "goto" && goTo) {
-            ok = goTo(a[0], &err);
-        } else {
-            err = "not available in this build";
-        }
-        if (!ok) return fail(err);
-        if (onInput) onInput(c, frame() + 1, true);
-        Frame();  // the damage and its consequences show in the next frame
-        return true;
-    }
-    return fail("not implemented");
+    return true;
+}
+
+bool Console::DoState(const Command& c) {
+    if (!state) return Fail(c, "no state digest in this build");
+    Emit("inspect", {{"path", "state"}, {"value", state()}});
+    return true;
+}
+
+bool Console::AfterHook(const Command& c, bool ok, const std::string& error) {
+    if (!ok) return Fail(c, error);
+    if (onInput) onInput(c, frame() + 1, true);
+    Frame();  // the damage and its consequences show in the next frame
+    return true;
+}
+
+bool Console::DoKill(const Command& c) {
+    std::string err;
+    if (!kill) err = "not available in this build";
+    const bool ok = kill && kill(c.args[0], c.args.size() == 2 ? static_cast<int>(Int(c.args[1])) : 1, &err);
+    return AfterHook(c, ok, err);
+}
+
+bool Console::DoHurt(const Command& c) {
+    std::string err;
+    if (!hurt) err = "not available in this build";
+    const bool ok = hurt && hurt(static_cast<int>(Int(c.args[0])), &err);
+    return AfterHook(c, ok, err);
+}
+
+bool Console::DoGoto(const Command& c) {
+    std::string err;
+    if (!goTo) err = "not available in this build";
+    const bool ok = goTo && goTo(c.args[0], &err);
+    return AfterHook(c, ok, err);
 }
 
 std::map<std::string, std::string> Console::RunSettings() const {

@@ -62,9 +62,43 @@ public:
 private:
     // One frame around `frame`: the queued input before it, the end checks after it.
     void Step(const std::function<void()>& frame);
+    // The command table (Commands.cpp) names the operation that runs each command.
+    friend const std::vector<CommandInfo>& Commands();
+    bool DoWait(const Command& c);
+    bool DoFrames(const Command& c);
+    bool DoUntilScene(const Command& c);
+    bool DoTap(const Command& c);
+    bool DoPointer(const Command& c);
+    bool DoDrag(const Command& c);
+    bool DoMouse(const Command& c);
+    bool DoFinger(const Command& c);
+    bool DoScreen(const Command& c);
+    bool DoTouch(const Command& c);
+    bool DoAxis(const Command& c);
+    bool DoHold(const Command& c);  // hold and release
+    bool DoPress(const Command& c);
+    bool DoClock(const Command& c);
+    bool DoPref(const Command& c);
+    bool DoPrefs(const Command& c);
+    bool DoInspect(const Command& c);
+    bool DoSet(const Command& c);
+    bool DoLoad(const Command& c);
+    bool DoScene(const Command& c);
+    bool DoQuit(const Command& c);
+    bool DoKill(const Command& c);
+    bool DoHurt(const Command& c);
+    bool DoGoto(const Command& c);
+    bool DoState(const Command& c);
+    bool DoStore(const Command& c);
+    bool CheckRun(const Command& c);
+
+    // An input command's effect, given to the next frame (which it runs unless queueing).
+    bool Input(const Command& c, std::function<void()> effect);
+    // kill, hurt and goto: the game hook's result, then the frame that shows it.
+    bool AfterHook(const Command& c, bool ok, const std::string& error);
+    bool Fail(const Command& c, const std::string& why);
     bool RunFrames(long long n);
     bool RunInput(const Command& c);
-    bool CheckRun(const Command& c);
     bool Inspecting(const std::string& path, const nlohmann::json& value);
     GameHost& host_;
     std::ostream& out_;

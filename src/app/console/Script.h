@@ -14,6 +14,27 @@ struct Command {
     std::vector<Command> together = {};
 };
 
+class Console;
+
+// One console command: the table of them (Commands.cpp) is the only place a command is defined;
+// the parser, the console's run and docs/console.md's table all follow it.
+struct CommandInfo {
+    const char* name;
+    // The forms after the name, " | " between them, as docs/console.md lists them.
+    const char* usage;
+    // Gives input to one frame: takes effect in the next frame, and may share a line.
+    bool input;
+    // Checks the arguments (and normalises them: text values keep their spaces); false: usage.
+    // `text` is the whole line, comment removed.
+    bool (*parse)(Command& c, const std::string& text);
+    bool (Console::*run)(const Command& c);
+};
+
+// Every command the console knows, in the order docs/console.md lists them.
+const std::vector<CommandInfo>& Commands();
+// Null when there is no such command.
+const CommandInfo* FindCommand(const std::string& name);
+
 // The commands that give input to one frame (and so may share a line, joined by " ; ").
 bool IsFrameInput(const std::string& name);
 
@@ -21,9 +42,6 @@ bool IsFrameInput(const std::string& name);
 // nullopt with no error; a line whose command is unknown, or whose arguments do not fit the
 // command, gives nullopt and sets *error.
 std::optional<Command> ParseLine(const std::string& text, int line, std::string* error);
-
-// Every command the console knows, with its argument pattern (for errors and docs).
-const std::vector<std::pair<std::string, std::string>>& CommandList();
 
 // "+3", "-48", "2.5": hours for the clock command; false when not a number.
 bool ParseNumber(const std::string& s, double* out);
