@@ -1,11 +1,13 @@
 // The game's own rules for a mission scene, checked when it loads (beside the host's field and
-// reference checks): one mission group and one start pose per mission, and one road car per car
-// of the garage, so that no stored mission or vehicle can point past the scene's tables.
+// reference checks): one mission group and one start pose per mission, one road car per car of
+// the garage, so that no stored mission or vehicle can point past the scene's tables, and the
+// objects that the mission's components find by name.
 #include <string>
 #include <vector>
 
 #include "garage/VehicleSelection.h"
 #include "gameplay/PT07GamePlay.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "progress/Keys.h"
@@ -33,6 +35,22 @@ void CheckMissionScene(Scene& scene, std::vector<std::string>& problems) {
     bool hasController = false;
     scene.ForEach([&](Object& o) { hasController = hasController || o.GetComponent<PT07GamePlay>(); });
     if (!hasController) return;
+    // Objects the mission's components find by name at run time, with what they must carry.
+    struct Named {
+        const char* name;
+        bool (*carries)(Object&);
+        const char* what;
+    };
+    const Named named[] = {
+        {"TypingSound", [](Object& o) { return o.GetComponent<AudioSource>() != nullptr; }, "the briefing's typing sound (an AudioSource)"},
+        {"TimeAlert", [](Object& o) { return o.GetComponent<AudioSource>() != nullptr; }, "the countdown's alarm (an AudioSource)"},
+        {PT07GamePlay::kHudCanvas, [](Object&) { return true; }, "the canvas of the score popups"},
+    };
+    for (const auto& n : named) {
+        Object* o = scene.FindByName(n.name, false);
+        if (!o) problems.push_back(std::string("no \"") + n.name + "\" object: " + n.what);
+        else if (!n.carries(*o)) problems.push_back(o->path() + ": " + n.what + " expected");
+    }
     Object* poses = scene.FindByName("BikePos", false);
     if (!poses)
         problems.push_back("no \"BikePos\" object with the missions' start poses");

@@ -40,9 +40,7 @@ void LogEvent(const char* event, int level) {
 }
 
 Rigidbody& BodyOf(Object& o) {
-    auto* rb = o.GetComponent<Rigidbody>();
-    if (!rb) throw MissingReference("Rigidbody on " + o.path());
-    return *rb;
+    return o.Require<Rigidbody>("the player's vehicle");
 }
 
 // Freezes or releases the player's vehicle. A vehicle destroyed in the meantime (killed while
@@ -103,9 +101,7 @@ void PT07GamePlay::fields(FieldVisitor& v) {
 }
 
 DamageManager& PT07GamePlay::HealthOf(Object& form) const {
-    auto* dm = form.GetComponent<DamageManager>();
-    if (!dm) throw MissingReference("DamageManager on " + form.path());
-    return *dm;
+    return form.Require<DamageManager>("a form of the player's vehicle");
 }
 
 // --- start ---------------------------------------------------------------------------------
@@ -162,9 +158,7 @@ void PT07GamePlay::Start() {
     playerDamageManager = &HealthOf(*bike);
     maxHealth = static_cast<float>(playerDamageManager->HP);
 
-    auto* switchImage = switchModeBt->GetComponent<Image>();
-    if (!switchImage) throw MissingReference("Image on switchModeBt");
-    switchImage->sprite = flyImg;
+    switchModeBt->Require<Image>("switchModeBt").sprite = flyImg;
 
     // The mission's start pose, also where Respawn returns the vehicle.
     Transform& pose = Named("BikePos").transform().GetChild(currentLevel - 1);
@@ -174,11 +168,7 @@ void PT07GamePlay::Start() {
     startrotation = pose.rotation();
 
     m.totalEnemy = kKillTarget[index];
-    if (currentLevel == 2) {
-        auto* pulse = switchModeBt->GetComponent<ScaleBtnEffect>();
-        if (!pulse) throw MissingReference("ScaleBtnEffect on switchModeBt");
-        pulse->SetEnabled(true);
-    }
+    if (currentLevel == 2) switchModeBt->Require<ScaleBtnEffect>("switchModeBt").SetEnabled(true);
     if (currentLevel == 3 || currentLevel == 9) {
         normalLight->SetActive(false);
         rainLight->SetActive(true);
@@ -190,9 +180,7 @@ void PT07GamePlay::Start() {
 
     totalEnemyText->text = std::to_string(m.totalEnemy);
 
-    auto* minimap = map->GetComponent<Minimap>();
-    if (!minimap) throw MissingReference("Minimap on map");
-    minimap->player = mainPlayer;
+    map->Require<Minimap>("map").player = mainPlayer;
 }
 
 Routine PT07GamePlay::Lightning() {
@@ -219,9 +207,7 @@ void PT07GamePlay::Update() {
 // --- mission flow --------------------------------------------------------------------------
 
 void PT07GamePlay::StartLevel() {
-    auto* typing = Named("TypingSound").GetComponent<AudioSource>();
-    if (!typing) throw MissingReference("AudioSource on TypingSound");
-    typing->Stop();
+    Named("TypingSound").Require<AudioSource>("the briefing's typing sound").Stop();
     storyPanel->SetActive(false);
     ShowControlles();
     levelStarted = true;
@@ -326,9 +312,7 @@ bool PT07GamePlay::TryGameOver() {
 void PT07GamePlay::TimeOver() {
     Manager::Instance().gameOver = true;
     HideControlles();
-    auto* alarm = Named("TimeAlert").GetComponent<AudioSource>();
-    if (!alarm) throw MissingReference("AudioSource on TimeAlert");
-    alarm->Stop();
+    Named("TimeAlert").Require<AudioSource>("the countdown's alarm").Stop();
     Freeze(mainPlayer, true);
     Audio::SetPaused(true);
     PopIn(*timeOverPanel, 0.f);
@@ -362,13 +346,10 @@ void PT07GamePlay::GotoMenu() {
 
 void PT07GamePlay::ChangeMode() {
     Tween::Cancel(*switchModeBt);
-    auto* pulse = switchModeBt->GetComponent<ScaleBtnEffect>();
-    if (!pulse) throw MissingReference("ScaleBtnEffect on switchModeBt");
-    pulse->SetEnabled(false);
+    switchModeBt->Require<ScaleBtnEffect>("switchModeBt").SetEnabled(false);
     switchModeBt->transform().SetLocalScale({1, 1, 1});
 
-    auto* image = switchModeBt->GetComponent<Image>();
-    if (!image) throw MissingReference("Image on switchModeBt");
+    Image* image = &switchModeBt->Require<Image>("switchModeBt");
     Manager& m = Manager::Instance();
     auto anchorSpawnerTo = [this](Object& rig) {
         trafficSpawner->SetParent(&rig, false);
@@ -405,9 +386,7 @@ void PT07GamePlay::ChangeMode() {
         image->sprite = rideImg;
     }
     playerDamageManager = &HealthOf(*mainPlayer);
-    auto* minimap = map->GetComponent<Minimap>();
-    if (!minimap) throw MissingReference("Minimap on map");
-    minimap->player = mainPlayer;
+    map->Require<Minimap>("map").player = mainPlayer;
 }
 
 void PT07GamePlay::Respawn() {

@@ -16,9 +16,7 @@ PT07GamePlay& Controller() {
 }
 
 void DisableImage(Object& o) {
-    auto* img = o.GetComponent<Image>();
-    if (!img) throw MissingReference("the Image on " + o.path());
-    img->SetEnabled(false);
+    o.Require<Image>().SetEnabled(false);
 }
 }  // namespace
 
@@ -38,9 +36,7 @@ void ParkingBar::Update() {
         fill = 1;
         SetInner(1);
         once = true;
-        auto* body = Controller().mainPlayer.need("mainPlayer")->GetComponent<Rigidbody>();
-        if (!body) throw MissingReference("the Rigidbody of mainPlayer");
-        body->isKinematic = true;
+        Controller().mainPlayer.need("mainPlayer")->Require<Rigidbody>("mainPlayer").isKinematic = true;
         StartFading();
         return;
     }

@@ -10,9 +10,7 @@ namespace skyshift {
 void PlayerCheck::SetHoming(bool on) {
     Object* player = PT07GamePlay::gamePlayScript->mainPlayer.get();
     if (!player) return;
-    auto* holder = player->GetComponent<GetWeaponLauncher>();
-    if (!holder) throw MissingReference("the GetWeaponLauncher of mainPlayer");
-    holder->wp.need("the launcher (wp) of mainPlayer")->homing = on;
+    player->Require<GetWeaponLauncher>("mainPlayer").wp.need("the launcher (wp) of mainPlayer")->homing = on;
 }
 
 void PlayerCheck::OnTriggerStay(Object& other) {

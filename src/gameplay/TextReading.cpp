@@ -12,9 +12,8 @@ namespace skyshift {
 namespace {
 AudioSource& TypingSound() {
     Object* o = Find("TypingSound");
-    AudioSource* s = o ? o->GetComponent<AudioSource>() : nullptr;
-    if (!s) throw MissingReference("the sound source on \"TypingSound\"");
-    return *s;
+    if (!o) throw MissingReference("the object \"TypingSound\"");
+    return o->Require<AudioSource>("the briefing's typing sound");
 }
 }  // namespace
 

@@ -17,9 +17,8 @@ namespace skyshift {
 namespace {
 AudioSource& Alarm() {
     Object* o = Find("TimeAlert");
-    AudioSource* s = o ? o->GetComponent<AudioSource>() : nullptr;
-    if (!s) throw MissingReference("the sound source on \"TimeAlert\"");
-    return *s;
+    if (!o) throw MissingReference("the object \"TimeAlert\"");
+    return o->Require<AudioSource>("the countdown's alarm");
 }
 }  // namespace
 

@@ -22,9 +22,7 @@ void BlinkEffect::MeshOff() {
 }
 
 void BlinkEffect::SetMesh(bool on) {
-    auto* mesh = GetComponent<MeshRenderer>();
-    if (!mesh) throw MissingReference("the MeshRenderer on " + gameObject().path());
-    mesh->SetEnabled(on);
+    Require<MeshRenderer>().SetEnabled(on);
 }
 
 SKY_REGISTER_COMPONENT(BlinkEffect);

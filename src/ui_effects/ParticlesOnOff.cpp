@@ -10,9 +10,8 @@ void ParticlesOnOff::Start() {
 }
 
 void ParticlesOnOff::Update() {
-    auto* car = GetComponent<CarController>();
-    if (!car) throw MissingReference("the CarController on " + gameObject().path());
-    p.need("the child \"Particles\"")->SetActive(car->CurrentSpeed() > kMovingSpeed);
+    const float speed = Require<CarController>().CurrentSpeed();
+    p.need("the child \"Particles\"")->SetActive(speed > kMovingSpeed);
 }
 
 SKY_REGISTER_COMPONENT(ParticlesOnOff);

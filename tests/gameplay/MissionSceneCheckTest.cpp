@@ -18,6 +18,17 @@ TEST_F(MissionSceneCheckTest, TheMissionSceneNeedsAGroupAndAPosePerMissionAndACa
     EXPECT_NE(err.find("/BikePos: 1 start poses"), std::string::npos) << err;
 }
 
+TEST_F(MissionSceneCheckTest, TheObjectsFoundByNameAtRunTimeAreCheckedWhenTheSceneLoads) {
+    // No "TypingSound" and no "HUDCanvas"; a "TimeAlert" without its sound source.
+    const std::string err = LoadJsonError(R"({"objects":[
+        {"name":"L1"}, {"name":"TimeAlert"},
+        {"name":"Game","components":[{"type":"PT07GamePlay","levelHurdles":["/L1"]}]}]})",
+                                          "GamePlay");
+    EXPECT_NE(err.find("no \"TypingSound\" object"), std::string::npos) << err;
+    EXPECT_NE(err.find("/TimeAlert: the countdown's alarm (an AudioSource) expected"), std::string::npos) << err;
+    EXPECT_NE(err.find("no \"HUDCanvas\" object"), std::string::npos) << err;
+}
+
 TEST_F(MissionSceneCheckTest, OtherScenesAroundTheControllerAreNotHeldToIt) {
     LoadJson(R"({"objects":[{"name":"L1"},{"name":"Game","components":[{"type":"PT07GamePlay","levelHurdles":["/L1"]}]}]})",
              "Trial");

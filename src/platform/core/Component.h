@@ -80,6 +80,9 @@ public:
 
     template <class T>
     T* GetComponent() const;
+    // The component of type T on this component's object, which the operation needs (Object.h).
+    template <class T>
+    T& Require(std::string_view what = {}) const;
     template <class T>
     T* GetComponentInParent() const;
     template <class T>

@@ -233,6 +233,14 @@ RoutineId Component::StartRoutine(Routine r, const char* name) {
 void Component::StopRoutine(RoutineId id) { runtime().StopRoutine(id); }
 void Component::StopRoutines() { runtime().StopRoutines(*this); }
 
+namespace detail {
+void ThrowMissingComponent(const char* type, const Object& on, std::string_view what) {
+    std::string text = std::string(type) + " on " + on.path();
+    if (!what.empty()) text += " (" + std::string(what) + ")";
+    throw MissingReference(text);
+}
+}  // namespace detail
+
 std::string Component::Describe() const {
     return std::string(typeName()) + " on " + (object_ ? object_->path() : std::string("?"));
 }

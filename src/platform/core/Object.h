@@ -111,6 +111,11 @@ public:
 
     template <class T>
     T* GetComponent() const;
+    // The component of type T that the operation cannot do without: a missing one stops the
+    // operation (MissingReference naming the type, this object and `what`, the reference the
+    // object was reached through).
+    template <class T>
+    T& Require(std::string_view what = {}) const;
     template <class T>
     std::vector<T*> GetComponents() const;
     template <class T>
@@ -163,6 +168,16 @@ T* Object::GetComponent() const {
     return nullptr;
 }
 
+namespace detail {
+[[noreturn]] void ThrowMissingComponent(const char* type, const Object& on, std::string_view what);
+}
+
+template <class T>
+T& Object::Require(std::string_view what) const {
+    if (T* t = GetComponent<T>()) return *t;
+    detail::ThrowMissingComponent(T::kTypeName, *this, what);
+}
+
 template <class T>
 std::vector<T*> Object::GetComponents() const {
     std::vector<T*> out;
@@ -204,6 +219,10 @@ T& Object::AddComponent(Args&&... args) {
 template <class T>
 T* Component::GetComponent() const {
     return object_->GetComponent<T>();
+}
+template <class T>
+T& Component::Require(std::string_view what) const {
+    return object_->Require<T>(what);
 }
 template <class T>
 T* Component::GetComponentInParent() const {

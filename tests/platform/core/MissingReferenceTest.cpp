@@ -142,5 +142,19 @@ TEST(MissingReferenceHandles, EmptyAndDestroyedHandlesReadEmptyAndThrowOnUse) {
     EXPECT_THROW(At(t, -1), MissingReference);
 }
 
+TEST(MissingReferenceHandles, RequireGivesTheComponentOrNamesTypeObjectAndWhat) {
+    Runtime rt;
+    Object& o = rt.CreateObject("O");
+    auto& ticker = o.AddComponent<Ticker>();
+    EXPECT_EQ(&o.Require<Ticker>(), &ticker);
+    EXPECT_EQ(&ticker.Require<Ticker>("itself"), &ticker);
+    try {
+        (void)ticker.Require<Reacher>("the reacher of O");
+        ADD_FAILURE() << "no Reacher on O";
+    } catch (const MissingReference& e) {
+        EXPECT_STREQ(e.what(), "Reacher on /O (the reacher of O)");
+    }
+}
+
 }  // namespace
 }  // namespace sky
