@@ -4,10 +4,10 @@
 
 #include "combat/EnemyDead.h"
 #include "combat/GetWeaponLauncher.h"
-#include "gameplay/PT07GamePlay.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/Rigidbody.h"
 #include "progress/Manager.h"
+#include "progress/Mission.h"
 
 namespace skyshift {
 
@@ -16,14 +16,15 @@ SKY_REGISTER_COMPONENT(AddForceDead);
 void AddForceDead::Start() {
     Manager& m = Manager::Instance();
     ++m.enemyKilled;
-    PT07GamePlay& gp = *PT07GamePlay::gamePlayScript;
-    gp.InstScore();
+    IMission& mission = IMission::Running();
+    mission.InstScore();
     EnemyDead::PayCoins(kCoins);
-    gp.InstScore();
-    gp.killedEnemyText->text = std::to_string(m.enemyKilled);
-    gp.CheckForLevelComplete();
+    mission.InstScore();
+    mission.ShowKills(m.enemyKilled);
+    mission.CheckForLevelComplete();
     Ref<Rigidbody>(GetComponent<Rigidbody>())->AddForce({0, kUpwardForce, 0});
-    Ref<GetWeaponLauncher>(gp.mainPlayer->GetComponent<GetWeaponLauncher>())->wp->homing = false;
+    Ref<Object> player(mission.PlayerVehicle());
+    Ref<GetWeaponLauncher>(player->GetComponent<GetWeaponLauncher>())->wp->homing = false;
 }
 
 }  // namespace skyshift

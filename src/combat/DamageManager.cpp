@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "combat/FlightOnDead.h"
-#include "gameplay/PT07GamePlay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
+#include "progress/Mission.h"
 
 namespace skyshift {
 
@@ -43,8 +43,8 @@ void DamageManager::Die(Object* killer) {
         runtime().Guard(hook, "OnDead", [&] { hook->OnDead(killer); });
     if (gameObject().CompareTag("Player")) {
         gameObject().SetTag("Untagged");
-        if (PT07GamePlay* controller = PT07GamePlay::gamePlayScript.get())
-            runtime().Guard(controller, "GameOver", [&] { controller->GameOver(); });
+        if (IMission* mission = IMission::Current())
+            runtime().Guard(IMission::Controller(), "GameOver", [&] { mission->GameOver(); });
         else
             log::Warn("{}: the player's vehicle died with no mission controller to tell",
                       Describe());

@@ -6,13 +6,13 @@
 
 #include "combat/AddForceDead.h"
 #include "combat/DamageManager.h"
-#include "gameplay/PT07GamePlay.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/store/Prefs.h"
 #include "progress/Keys.h"
 #include "progress/Manager.h"
+#include "progress/Mission.h"
 
 namespace skyshift {
 
@@ -22,11 +22,11 @@ void EnemyDead::OnDead(Object* killer) {
     if (!killer || !killer->CompareTag("Player")) return;
     Manager& m = Manager::Instance();
     ++m.enemyKilled;
-    PT07GamePlay& gp = *PT07GamePlay::gamePlayScript;
-    gp.killedEnemyText->text = std::to_string(m.enemyKilled);
-    gp.InstScore();
+    IMission& mission = IMission::Running();
+    mission.ShowKills(m.enemyKilled);
+    mission.InstScore();
     PayCoins(kCoins);
-    gp.CheckForLevelComplete();
+    mission.CheckForLevelComplete();
 }
 
 void EnemyDead::PayCoins(int amount) {

@@ -1,8 +1,8 @@
 #include "combat/EnemyDistance.h"
 
-#include "gameplay/PT07GamePlay.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "progress/Mission.h"
 
 namespace skyshift {
 
@@ -14,8 +14,8 @@ void EnemyDistance::Start() {
 }
 
 void EnemyDistance::Update() {
-    if (PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get())
-        if (Object* player = gp->mainPlayer.get())
+    if (IMission* mission = IMission::Current())
+        if (Object* player = mission->PlayerVehicle())
             dist = glm::distance(transform().position(), player->transform().position());
     if (Launcher* launcher = wp.get()) launcher->SetEnabled(dist < kRange);
 }

@@ -108,6 +108,7 @@ DamageManager& PT07GamePlay::HealthOf(Object& form) const {
 
 void PT07GamePlay::Awake() {
     gamePlayScript = this;
+    IMission::Register(*this);
 }
 
 void PT07GamePlay::Start() {
@@ -240,6 +241,10 @@ void PT07GamePlay::InstScore() {
     temp->SetParent(&canvas, false);
     temp->transform().SetLocalPosition({0, 0, 0});
     temp->SetActive(true);
+}
+
+void PT07GamePlay::ShowKills(int kills) {
+    killedEnemyText->text = std::to_string(kills);
 }
 
 void PT07GamePlay::CheckForLevelComplete() {

@@ -2,7 +2,7 @@
 // The controller of the gameplay scene, where all ten missions are played: it places the chosen
 // vehicle at the mission's start pose, sets the kill target, hit points and weather, shows the
 // briefing, then decides the outcome (won, failed, out of time) and shows its end panel. The
-// other gameplay pieces reach it through gamePlayScript. It also switches the vehicle between
+// other gameplay pieces reach it through gamePlayScript, the combat code through IMission. It also switches the vehicle between
 // its road and flying forms and runs the soft pause.
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "platform/render/Assets.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "progress/Mission.h"
 #include "ui_effects/FadeInOut.h"
 
 namespace skyshift {
@@ -20,7 +21,7 @@ using namespace sky;
 
 class DamageManager;
 
-class PT07GamePlay : public Component {
+class PT07GamePlay : public Component, public IMission {
     SKY_COMPONENT(PT07GamePlay)
 public:
     // Kill target of each mission (index = mission number - 1).
@@ -80,15 +81,19 @@ public:
     void StartLevel();
     void ShowControlles();
     void HideControlles();
-    void InstScore();
-    void CheckForLevelComplete();
-    void LevelComplete();
-    void GameOver();
+    void InstScore() override;
+    void CheckForLevelComplete() override;
+    void LevelComplete() override;
+    void GameOver() override;
     void TimeOver();
     void FailAndCompleteAd();
     void Replay();
     void NextLevel();
     void GotoMenu();
+
+    // What the combat code reaches through IMission besides the operations above.
+    void ShowKills(int kills) override;
+    Object* PlayerVehicle() const override { return mainPlayer.get(); }
 
     // Road and flying forms.
     void ChangeMode();
