@@ -5,6 +5,7 @@ deterministic."""
 import json
 import os
 import random
+import sys
 
 random.seed(7)
 ROAD = 100          # distance between road centres
@@ -49,7 +50,20 @@ children.append(box("RiverBed", (0, -2.5, HALF + 60), (900, 1, 60), "Mud"))
 
 city = {"name": "City", "children": children}
 out = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs", "City.json")
-with open(out, "w") as f:
-    json.dump(city, f, indent=1)
-    f.write("\n")
-print(f"{out}: {n} buildings")
+text = json.dumps(city, indent=1) + "\n"
+if sys.argv[1:] == ["--check"]:
+    # The tests run the check: the committed city is always this script's output.
+    try:
+        with open(out) as f:
+            same = f.read() == text
+    except OSError:
+        same = False
+    if not same:
+        raise SystemExit("assets/prefabs/City.json is not what scripts/gen_city.py writes (run it and commit the result)")
+    print(f"{out}: {n} buildings, up to date")
+elif sys.argv[1:]:
+    raise SystemExit("usage: gen_city.py [--check]")
+else:
+    with open(out, "w") as f:
+        f.write(text)
+    print(f"{out}: {n} buildings")

@@ -13,6 +13,7 @@ win)."""
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "GamePlay.json")
@@ -108,10 +109,17 @@ def icon_button(name, sprite, position, anchor, size=(150, 150), components=None
 
 # --- prefabs -------------------------------------------------------------------------------------
 
+# What a run writes, file by file: written out, or with --check compared with the files as they
+# stand (the tests run the check, so the committed scene is always the generator's output).
+OUTPUT = {}
+
+
+def emit(path, tree):
+    OUTPUT[path] = json.dumps(tree, indent=1) + "\n"
+
+
 def write_prefab(name, tree):
-    with open(os.path.join(PREFABS, name + ".json"), "w") as f:
-        json.dump(tree, f, indent=1)
-        f.write("\n")
+    emit(os.path.join(PREFABS, name + ".json"), tree)
 
 
 def prefabs():
@@ -642,11 +650,28 @@ def scene():
 
 
 def main():
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] and not check:
+        raise SystemExit("usage: gen_gameplay.py [--check]")
     prefabs()
-    with open(SCENE, "w") as f:
-        json.dump(scene(), f, indent=1)
-        f.write("\n")
-    print(f"{SCENE}: {len(MISSIONS)} missions")
+    emit(SCENE, scene())
+    stale = []
+    for path, text in OUTPUT.items():
+        if check:
+            try:
+                with open(path) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                stale.append(os.path.relpath(path, ROOT))
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+    if stale:
+        raise SystemExit("not what scripts/gen_gameplay.py writes (run it and commit the result): " +
+                         ", ".join(stale))
+    print(f"{SCENE}: {len(MISSIONS)} missions" + (", up to date" if check else ""))
 
 
 if __name__ == "__main__":
