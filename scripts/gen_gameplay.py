@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/GamePlay.json, the mission scene where all ten missions are played, and the
-small prefabs it clones (enemies, wrecks, munitions, traffic). Run it again after changing a
-mission; the output is deterministic.
+"""Writes assets/scenes/GamePlay.json, the mission scene where every mission of
+assets/missions.json is played, and the small prefabs it clones (enemies, wrecks, munitions,
+traffic). Run it again after changing a mission; the output is deterministic, and
+`gen_gameplay.py --check` (run by the tests) fails while the committed files differ from it.
 
 Layout of the city (assets/prefabs/City.json): roads every 100 units from -300 to 300 in x and z,
 building blocks between them, an open park in the four blocks around the centre, the river
 ("Water") along z = 330..390. Missions start on a road, fight around a road crossing and end with
-a parking task (missions 3 to 5) or a finish zone (missions 6 to 10), reached along a route of
-checkpoints; missions 1 and 2 are won by their kills alone (their route leads to the battle and
-on, with no parking bar: the first full bar of missions 1 and 2 would hide the car without a
-win)."""
+a parking task or a finish zone (each mission's "tasks"), reached along a route of checkpoints;
+missions 1 and 2 are won by their kills alone (their route leads to the battle and on, with no
+parking bar: the first full bar of missions 1 and 2 would hide the car without a win)."""
 import json
 import math
 import os
@@ -19,8 +19,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENE = os.path.join(ROOT, "assets", "scenes", "GamePlay.json")
 PREFABS = os.path.join(ROOT, "assets", "prefabs")
 
-KILL_TARGET = [2, 5, 6, 7, 8, 10, 10, 12, 12, 12]  # fixed by the mission controller
-CAR_COUNT = 5                                      # the garage's catalogue
+CAR_COUNT = 5  # the garage's catalogue
 
 
 # --- small builders ----------------------------------------------------------------------------
@@ -274,37 +273,25 @@ def fly_bike():
 
 # --- the missions ---------------------------------------------------------------------------------
 
-# Per mission: start pose (x, z, heading), battle crossing, the road corner the route turns at,
-# the task spot, ground and air enemies placed, spawner cap (0: none), countdown seconds.
-MISSIONS = [
-    # 1: two kills among ground enemies; the route ends in the south-east park.
-    dict(start=(0, -280, 0), battle=(0, -100), via=(0, 0), task=(50, -50), ground=3, air=1,
-         cap=0, time=240),
-    # 2: enemy cars and fighter jets; the switch button pulses.
-    dict(start=(-200, -280, 0), battle=(-200, -100), via=(-100, -100), task=(-50, -50), ground=4,
-         air=3, cap=0, time=300),
-    # 3: rain; park in the north-east park.
-    dict(start=(200, -220, 0), battle=(200, 0), via=(100, 100), task=(50, 50), ground=4, air=4,
-         cap=5, time=300),
-    # 4: mostly jets; park in the north-west park.
-    dict(start=(-200, -180, 0), battle=(-200, 100), via=(-100, 100), task=(-50, 50), ground=3,
-         air=6, cap=6, time=330),
-    # 5: park in the south-east park after a fight in the south-east.
-    dict(start=(-280, -200, 90), battle=(100, -200), via=(100, -100), task=(50, -50), ground=5,
-         air=5, cap=6, time=360),
-    # 6 to 10: a finish zone far across the city.
-    dict(start=(-300, -280, 0), battle=(-200, 200), via=(100, 200), task=(100, 300), ground=7,
-         air=6, cap=8, time=420),
-    dict(start=(280, -300, 270), battle=(200, -200), via=(-200, -200), task=(-300, 0), ground=7,
-         air=6, cap=8, time=420),
-    dict(start=(0, 120, 180), battle=(0, -100), via=(-300, -100), task=(-300, -300), ground=8,
-         air=7, cap=9, time=480),
-    # 9: rain.
-    dict(start=(300, 280, 180), battle=(200, 100), via=(-100, 100), task=(-100, 300), ground=8,
-         air=7, cap=9, time=480),
-    dict(start=(-280, 200, 90), battle=(100, 200), via=(300, 200), task=(300, -300), ground=8,
-         air=8, cap=0, time=540),
-]
+# The missions: assets/missions.json, which the game reads too. Each one's layout gives its start
+# pose (x, z, heading), battle crossing, the road corner the route turns at, the task spot, the
+# ground and air enemies placed and the spawner cap (0: none); its tasks and countdown come from
+# the same entry.
+def load_missions():
+    with open(os.path.join(ROOT, "assets", "missions.json")) as f:
+        table = json.load(f)["missions"]
+    missions = []
+    for entry in table:
+        m = dict(entry["layout"])
+        m["start"], m["battle"], m["via"], m["task"] = (tuple(m[k]) for k in ("start", "battle", "via", "task"))
+        m["time"] = entry["countdown"]
+        m["kills"] = entry["killTarget"]
+        m["tasks"] = set(entry["tasks"])
+        missions.append(m)
+    return missions
+
+
+MISSIONS = load_missions()
 
 GROUND_OFFSETS = [(30, 0), (-30, 0), (0, 30), (0, -30), (65, 0), (-65, 0), (0, 65), (0, -65),
                   (95, 0), (-95, 0)]
@@ -356,7 +343,8 @@ def route_points(m):
 
 
 def mission(n, m):
-    idx = n - 1
+    # The city's river is every mission's water, and every mission is led along a route.
+    assert {"route", "water"} <= m["tasks"], f"mission {n}: the generator builds a route and water for every mission"
     base = f"/Missions/Mission{n}"
     bx, bz = m["battle"]
     kids = []
@@ -379,7 +367,7 @@ def mission(n, m):
                         "scale": [10, 1, 1]})
     kids.append(obj("Enemies", children=enemies))
     total = m["ground"] + m["air"]
-    assert total > KILL_TARGET[idx], f"mission {n}: {total} enemies for a target of {KILL_TARGET[idx]}"
+    assert total > m["kills"], f"mission {n}: {total} enemies for a target of {m['kills']}"
     if m["cap"]:
         kids.append(obj("JetSpawner", [comp("Spawner", Objectman="prefab:EnemyJet",
                                             timeSpawnMax=900, enemyCount=float(m["cap"]),
@@ -423,7 +411,7 @@ def mission(n, m):
             position=(x, 4, z), children=[
                 mesh("Ring", "Checkpoint", scale=(12, 8, 12), shape=CYLINDER)]))
     tx, tz = m["task"]
-    if 3 <= n <= 5:
+    if "parking" in m["tasks"]:
         # Reaching the parking spot (the last checkpoint) brings up the parking bar, which
         # fills from then on. It has no trigger of its own, so it stays up once reached.
         bar = f"{base}/Route/Parking/ParkingCanvas/ParkingBar"
@@ -446,7 +434,7 @@ def mission(n, m):
     kids.append(obj("Route", [comp("CheckpointController",
                                    CheckpointsList=[f"{base}/Route/{c['name']}" for c in cps],
                                    Arrow=f"{base}/Route/Arrow")], children=[arrow] + cps))
-    if n > 5:
+    if "finish" in m["tasks"]:
         kids.append(obj("Finish", [comp("BoxCollider", isTrigger=True, size=[14, 10, 14]),
                                    comp("CheckLevelComplete")], tag="Finish",
                         position=(tx, 5, tz), children=[
@@ -611,7 +599,7 @@ def scene():
         storyPanel="/HUDCanvas/StoryPanel", pausePanel="/HUDCanvas/PausePanel",
         gameOverPanel="/HUDCanvas/GameOverPanel", timeOverPanel="/HUDCanvas/TimeOverPanel",
         levelCompletePanel="/HUDCanvas/LevelCompletePanel", scoreText="/HUDCanvas/ScoreText",
-        levelHurdles=[f"/Missions/Mission{n}" for n in range(1, 11)], rainSky="SkyRain",
+        levelHurdles=[f"/Missions/Mission{n}" for n in range(1, len(MISSIONS) + 1)], rainSky="SkyRain",
         totalEnemyText="/HUDCanvas/Controls/Target/Value",
         killedEnemyText="/HUDCanvas/Controls/Kills/Value", flyImg="IconFly", rideImg="IconDrive",
         healthBar="/HUDCanvas/Controls/Health/Fill", fadeScript="/HUDCanvas/Fade",

@@ -13,6 +13,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Gui.h"
 #include "platform/input/Input.h"
+#include "progress/Missions.h"
 
 namespace skyshift {
 
@@ -134,6 +135,11 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     }
 
     std::string err;
+    // The missions' facts: a table that cannot be read stops the start, as a broken scene does.
+    if (!Missions::Load(rt, rt.assetsDir() / "missions.json", &err)) {
+        if (error) *error = err;
+        return false;
+    }
     if (!RenderCatalog::LoadDefault(rt, &err)) {
         if (error) *error = err;
         return false;

@@ -131,12 +131,14 @@ void PT07GamePlay::Start() {
     m.enemyKilled = 0;
     held_.clear();
 
+    const Missions& missions = Missions::Current();
     currentLevel = Prefs::GetInt(keys::CurrentLevel);
-    if (currentLevel < 1 || currentLevel > keys::MissionCount) {
+    if (!missions.find(currentLevel)) {
         log::Warn("mission start: \"{}\" holds {}, not a mission 1 to {}; playing mission 1",
-                  keys::CurrentLevel, currentLevel, keys::MissionCount);
+                  keys::CurrentLevel, currentLevel, missions.count());
         currentLevel = 1;
     }
+    const MissionData& mission = missions.at(currentLevel);
     const auto index = static_cast<std::size_t>(currentLevel - 1);
 
     Time::SetTimeScale(1.f);
@@ -168,9 +170,9 @@ void PT07GamePlay::Start() {
     startPoint = pose.position();
     startrotation = pose.rotation();
 
-    m.totalEnemy = kKillTarget[index];
-    if (currentLevel == 2) switchModeBt->Require<ScaleBtnEffect>("switchModeBt").SetEnabled(true);
-    if (currentLevel == 3 || currentLevel == 9) {
+    m.totalEnemy = mission.killTarget;
+    if (mission.pulseSwitch) switchModeBt->Require<ScaleBtnEffect>("switchModeBt").SetEnabled(true);
+    if (mission.rain) {
         normalLight->SetActive(false);
         rainLight->SetActive(true);
         SceneSettings* settings = RenderSettings::current();
@@ -281,7 +283,7 @@ bool PT07GamePlay::TryLevelComplete() {
     m.levelComplete = true;
     HideControlles();
     LogEvent("GamePlay_Success", currentLevel);
-    if (currentLevel == 10) {
+    if (Missions::Current().at(currentLevel).last) {
         Object* complete = levelCompletePanel->FindChild("Complete");
         Object* well = levelCompletePanel->FindChild("Well");
         if (!complete) throw MissingReference("child \"Complete\" of levelCompletePanel");
@@ -291,7 +293,7 @@ bool PT07GamePlay::TryLevelComplete() {
     }
     PopIn(*levelCompletePanel, 2.f);
     const int open = Prefs::GetInt(keys::LevelLock);
-    if (currentLevel == open && open <= keys::MissionCount - 1)
+    if (currentLevel == open && open <= Missions::Current().count() - 1)
         Prefs::SetInt(keys::LevelLock, open + 1);
     return true;
 }
@@ -337,7 +339,7 @@ void PT07GamePlay::NextLevel() {
     Time::SetTimeScale(1.f);
     LogEvent("GamePlay_Next", currentLevel);
     const int level = Prefs::GetInt(keys::CurrentLevel);
-    if (level <= keys::MissionCount - 1) Prefs::SetInt(keys::CurrentLevel, level + 1);
+    if (level <= Missions::Current().count() - 1) Prefs::SetInt(keys::CurrentLevel, level + 1);
     runtime().LoadScene("garage_scene");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The controller of the gameplay scene, where all ten missions are played: it places the chosen
-// vehicle at the mission's start pose, sets the kill target, hit points and weather, shows the
-// briefing, then decides the outcome (won, failed, out of time) and shows its end panel. The
+// The controller of the gameplay scene, where every mission is played: it places the chosen
+// vehicle at the mission's start pose, sets the kill target, hit points and weather of the
+// mission (from the missions table, progress/Missions.h), shows the briefing, then decides the outcome (won, failed, out of time) and shows its end panel. The
 // other gameplay pieces reach it through gamePlayScript, the combat code through IMission. It also switches the vehicle between
 // its road and flying forms and runs the soft pause.
 #include <memory>
@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/Mission.h"
+#include "progress/Missions.h"
 #include "ui_effects/FadeInOut.h"
 
 namespace skyshift {
@@ -24,8 +25,6 @@ class DamageManager;
 class PT07GamePlay : public Component, public IMission {
     SKY_COMPONENT(PT07GamePlay)
 public:
-    // Kill target of each mission (index = mission number - 1).
-    static constexpr int kKillTarget[10] = {2, 5, 6, 7, 8, 10, 10, 12, 12, 12};
     // The canvas of the driving display, under which score popups are placed.
     static constexpr const char* kHudCanvas = "HUDCanvas";
 
@@ -64,7 +63,8 @@ public:
     Ref<DamageManager> playerDamageManager;
     float targetExposure = 1.4f;
     float maxHealth = 0.f;
-    std::vector<int> healthAmount{900, 1800, 1500, 1500, 1500, 1800, 1800, 2000, 2000, 2000};
+    // Hit points of both forms per mission; defaults from the missions table.
+    std::vector<int> healthAmount = Missions::HitPoints();
     Vec3 startPoint{0, 0, 0};
     Quat startrotation{1, 0, 0, 0};
     Ref<FadeInOut> fadeScript;

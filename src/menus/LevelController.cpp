@@ -1,5 +1,6 @@
 #include "menus/LevelController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "menus/SpinWheel.h"
@@ -11,6 +12,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Operations.h"
 #include "progress/Keys.h"
+#include "progress/Missions.h"
 
 namespace skyshift {
 
@@ -26,7 +28,10 @@ void LevelController::Start() {
     Audio::SetPaused(false);
     filling = 0.f;
     pressed = false;
-    counter = Prefs::GetInt(keys::CurrentLevel) > 5 ? 1 : 0;
+    // The strip's page that holds the last chosen or next level; the pages come from the number
+    // of missions, kLevelsPerPage to a page.
+    const int pages = std::max(1, (Missions::Current().count() + kLevelsPerPage - 1) / kLevelsPerPage);
+    counter = std::clamp((Prefs::GetInt(keys::CurrentLevel) - 1) / kLevelsPerPage, 0, pages - 1);
 
     const int open = Prefs::GetInt(keys::LevelLock);
     const int lockCount = static_cast<int>(locks.size());

@@ -1,5 +1,5 @@
 #pragma once
-// Level selection: ten level buttons on a scrolling strip, locks over the levels not yet open,
+// Level selection: a level button per mission on a scrolling strip, locks over the levels not yet open,
 // and after a choice a loading panel whose bar fills with time while the gameplay scene waits
 // its fixed delay.
 #include <vector>
@@ -17,13 +17,15 @@ public:
     static constexpr float kLoadDelay = 5.7f;
     // Fill of the loading bar per second.
     static constexpr float kFillRate = 0.225f;
+    // Level buttons on one page of the strip.
+    static constexpr int kLevelsPerPage = 5;
 
     std::vector<Ref<Object>> levelBtns;  // entry n - 1: the button of level n
     std::vector<Ref<Object>> locks;      // entry n - 1: the lock over level n
     Ref<Object> loading;
     Ref<Object> content;
     Ref<Image> inner;
-    std::vector<Vec2> pos;  // strip x for the first page (levels 1-5) and the second
+    std::vector<Vec2> pos;  // strip x of each page (levels 1-5, 6-10, ...)
 
     void fields(FieldVisitor& v) override {
         v.field("levelBtns", levelBtns);

@@ -11,8 +11,8 @@
 namespace skyshift::keys {
 
 // --- mission progress
-inline constexpr const char* LevelLock = "LevelLock";          // open missions, 1 to 10
-inline constexpr const char* CurrentLevel = "CurrentLevel";    // mission to play, 1 to 10
+inline constexpr const char* LevelLock = "LevelLock";          // open missions, 1 to the last
+inline constexpr const char* CurrentLevel = "CurrentLevel";    // mission to play (Missions.h)
 inline constexpr const char* VehicleNumber = "VehicleNumber";  // 0-based vehicle chosen for play
 
 // --- coins and vehicle ownership
@@ -64,8 +64,5 @@ inline constexpr int CustomizationChoice = 1;  // CarColor, Tyre, TyreColor, Sti
 inline constexpr float SoundVolume = 1.0f;     // read default
 inline constexpr float Restart = 1.0f;         // read default
 }  // namespace first
-
-// --- limits
-inline constexpr int MissionCount = 10;  // "LevelLock" and "CurrentLevel" stay within 1 to 10
 
 }  // namespace skyshift::keys

@@ -189,8 +189,13 @@ fs::path UnwinnableAssets(const fs::path& dir) {
     const fs::path out = dir / "assets";
     fs::create_directories(out / "scenes");
     for (auto& e : fs::directory_iterator(real))
-        if (e.path().filename() != "scenes")
+        if (e.path().filename() != "scenes" && e.path().filename() != "missions.json")
             fs::create_symlink(e.path(), out / e.path().filename());
+    // Mission 1's countdown, in the table and on its Timer (the scene is held to the table).
+    std::ifstream tableIn(real / "missions.json");
+    json table = json::parse(tableIn);
+    table["missions"][0]["countdown"] = 2.0;
+    std::ofstream(out / "missions.json") << table.dump();
     for (auto& e : fs::directory_iterator(real / "scenes"))
         if (e.path().filename() != "GamePlay.json")
             fs::create_symlink(e.path(), out / "scenes" / e.path().filename());

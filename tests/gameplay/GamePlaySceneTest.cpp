@@ -95,7 +95,7 @@ TEST_F(GamePlaySceneTest, EveryMissionGroupHoldsItsEnemiesTasksAndCountdown) {
         SCOPED_TRACE("mission " + std::to_string(n));
         Object& g = group(n);
         EXPECT_EQ(gp().levelHurdles[static_cast<std::size_t>(n - 1)].get(), &g);
-        EXPECT_GT(CountEnemies(g), PT07GamePlay::kKillTarget[n - 1]);
+        EXPECT_GT(CountEnemies(g), Missions::Current().at(n).killTarget);
         EXPECT_NE(g.FindPath("BattleCenter"), nullptr);
         EXPECT_GT(g.FindPath("Hazards")->childCount(), 0);
         EXPECT_NE(g.FindPath("HomingZone"), nullptr);
@@ -136,7 +136,7 @@ TEST_P(GamePlayMissionTest, LoadsStartsFliesAndIsWonByItsKillTarget) {
     EXPECT_TRUE(car.activeSelf());
     Transform& pose = Find("/BikePos").transform().GetChild(c.mission - 1);
     EXPECT_EQ(car.transform().position(), pose.position());
-    EXPECT_EQ(manager().totalEnemy, PT07GamePlay::kKillTarget[c.mission - 1]);
+    EXPECT_EQ(manager().totalEnemy, Missions::Current().at(c.mission).killTarget);
     EXPECT_EQ(Get<Text>("/HUDCanvas/Controls/Target/Value").text,
               std::to_string(manager().totalEnemy));
     EXPECT_EQ(Get<ScaleBtnEffect>("/HUDCanvas/Controls/SwitchMode").enabled(), c.mission == 2);

@@ -1,6 +1,6 @@
 #pragma once
 // A small gameplay scene built in code: the mission controller with every object it needs, two
-// road vehicles, the flying form, ten start poses and ten mission groups.
+// road vehicles, the flying form, a start pose and a mission group per mission (ten unless told).
 #include <memory>
 #include <string>
 
@@ -24,6 +24,7 @@ namespace skyshift::testing {
 class MissionScene : public sky::testing::HeadlessFixture {
 public:
     PT07GamePlay* gp = nullptr;
+    int missionCount = 10;  // mission groups and start poses built (the missions table's count)
     std::shared_ptr<Material> normalSky = std::make_shared<Material>();
     std::shared_ptr<Material> rainSky = std::make_shared<Material>();
     std::shared_ptr<Sprite> flyImg = std::make_shared<Sprite>();
@@ -77,7 +78,7 @@ public:
         Create(PT07GamePlay::kHudCanvas);
         Object& hurdles = Create("Hurdles");
         Object& poses = Create("BikePos");
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= missionCount; ++n) {
             gp->levelHurdles.push_back(&Create("Mission" + std::to_string(n), &hurdles));
             Object& pose = Create("Pose" + std::to_string(n), &poses);
             pose.transform().SetPosition(PosePosition(n));

@@ -315,5 +315,56 @@ TEST_F(MissionTest, ManagerFlagsSurviveLeavingTheGameplayScene) {
     EXPECT_EQ(PT07GamePlay::gamePlayScript.get(), nullptr);  // its scene is gone
 }
 
+// A table of eleven missions: the controller plays the eleventh from its entry alone (target, hit
+// points, weather, briefing, last), and the tenth is an ordinary mission that opens it.
+TEST(ElevenMissions, TheEleventhPlaysFromItsTableEntry) {
+    std::string table = R"({"missions":[)";
+    for (int n = 1; n <= 11; ++n) {
+        table += std::string(n > 1 ? "," : "") + R"({"killTarget":)" + std::to_string(n == 11 ? 3 : 2) +
+                 R"(,"hitPoints":)" + std::to_string(n == 11 ? 2500 : 1000) + R"(,"weather":")" +
+                 (n == 11 ? "rain" : "normal") + R"(","countdown":100,"tasks":["route","finish","water"],)" +
+                 R"("briefing":"Mission )" + std::to_string(n) + R"(: kill {killTarget}","last":)" +
+                 (n == 11 ? "true" : "false") + "}";
+    }
+    table += "]}";
+    auto build = [&](MissionScene& s, int level) {
+        std::string err;
+        ASSERT_TRUE(Missions::LoadText(s.rt(), table, &err)) << err;
+        s.missionCount = 11;
+        Prefs::SetInt(keys::LevelLock, level);
+        s.Build(level);
+    };
+    {
+        MissionScene s;
+        build(s, 11);
+        EXPECT_EQ(s.gp->currentLevel, 11);
+        EXPECT_EQ(s.manager().totalEnemy, 3);
+        EXPECT_EQ(s.gp->totalEnemyText->text, "3");
+        EXPECT_EQ(s.health(*s.gp->bike).HP, 2500);
+        EXPECT_EQ(s.health(*s.gp->flyBike).HP, 2500);
+        EXPECT_TRUE(s.gp->rainLight->activeSelf());
+        EXPECT_NEAR(glm::distance(s.gp->bike->transform().position(), MissionScene::PosePosition(11)), 0.f, 1e-4f);
+        s.gp->StartLevel();
+        EXPECT_TRUE(s.gp->levelHurdles[10]->activeSelf());
+        for (int k = 0; k < 3; ++k) s.Kill();
+        EXPECT_EQ(s.CountEvents("GamePlay_Success"), 1);
+        EXPECT_TRUE(s.Find("/LevelCompletePanel/Well").activeSelf()) << "the last mission";
+        EXPECT_FALSE(s.Find("/LevelCompletePanel/Complete").activeSelf());
+        EXPECT_EQ(Prefs::GetInt(keys::LevelLock), 11) << "nothing past the last";
+        s.gp->NextLevel();
+        EXPECT_EQ(Prefs::GetInt(keys::CurrentLevel), 11);
+    }
+    {
+        MissionScene s;
+        build(s, 10);
+        for (int k = 0; k < 2; ++k) s.Kill();
+        EXPECT_TRUE(s.Find("/LevelCompletePanel/Complete").activeSelf()) << "mission 10 is not the last here";
+        EXPECT_FALSE(s.Find("/LevelCompletePanel/Well").activeSelf());
+        EXPECT_EQ(Prefs::GetInt(keys::LevelLock), 11) << "winning mission 10 opens mission 11";
+        s.gp->NextLevel();
+        EXPECT_EQ(Prefs::GetInt(keys::CurrentLevel), 11);
+    }
+}
+
 }  // namespace
 }  // namespace skyshift

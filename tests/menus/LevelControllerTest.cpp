@@ -10,6 +10,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/UISystem.h"
 #include "progress/Keys.h"
+#include "progress/Missions.h"
 #include "support/Fixture.h"
 
 namespace skyshift {
@@ -115,6 +116,25 @@ TEST_F(LevelControllerTest, OpenLevelsAndStripPage) {
     // With all ten open, the last level plays.
     EXPECT_TRUE(Press(10));
     EXPECT_EQ(Prefs::GetInt(keys::CurrentLevel), 10);
+}
+
+TEST_F(LevelControllerTest, TheStripsPagesComeFromTheNumberOfMissions) {
+    // Eleven missions: a third page for level 11; a stored level past the last shows the last page.
+    std::string table = R"({"missions":[)";
+    for (int n = 1; n <= 11; ++n)
+        table += std::string(n > 1 ? "," : "") + R"({"killTarget":1,"hitPoints":1,"weather":"normal","countdown":1,)" +
+                 R"("tasks":[],"briefing":"b","last":)" + (n == 11 ? "true" : "false") + "}";
+    std::string err;
+    ASSERT_TRUE(Missions::LoadText(rt(), table + "]}", &err)) << err;
+    for (const auto& [level, x] : {std::pair{10, -1600.f}, std::pair{11, -3200.f}, std::pair{14, -3200.f}}) {
+        SCOPED_TRACE("CurrentLevel " + std::to_string(level));
+        Prefs::SetInt(keys::CurrentLevel, level);
+        std::string scene = LevelScene();
+        scene.replace(scene.find("[[0,0],[-1600,0]]"), 17, "[[0,0],[-1600,0],[-3200,0]]");
+        LoadJson(scene, "LevelSelection");
+        Step();
+        EXPECT_FLOAT_EQ(StripX(), x);
+    }
 }
 
 TEST_F(LevelControllerTest, DamagedLevelLockOpensEveryLockAndStillPlacesTheStrip) {
