@@ -225,7 +225,7 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesGoEmpty) {
     EXPECT_FALSE(handle);
     EXPECT_FALSE(oh);
     EXPECT_FALSE(ch);
-    EXPECT_THROW(handle->label, MissingReference);
+    EXPECT_THROW((void)handle->label, MissingReference);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.Update"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "child.Update"), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"x.OnDisable", "child.OnDisable", "child.OnDestroy",
