@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
 #include "progress/Keys.h"
+#include "progress/Missions.h"
 
 namespace skyshift::e2e {
 namespace {
@@ -215,7 +216,7 @@ private:
                     Finding("\"" + e.key + "\" is " + std::to_string(e.i) + ", outside " + std::to_string(lo) + " to " +
                             std::to_string(hi));
             };
-            if (e.key == keys::LevelLock || e.key == keys::CurrentLevel) range(1, keys::MissionCount);
+            if (e.key == keys::LevelLock || e.key == keys::CurrentLevel) range(1, Missions::Current().count());
             else if (e.key == keys::CarLock) range(1, INT32_MAX);
             else if (e.key == keys::Coins) range(0, INT32_MAX);
             else if (auto it = looks_.find(e.key); it != looks_.end()) range(0, it->second);
