@@ -479,8 +479,11 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     std::string err;
     if (!paths::MakePrivateDirs(path.parent_path(), &err)) return refuse(err + "; the store was not opened");
 
-    // The lock lives as long as the store; a second copy of the game on the same file would
-    // otherwise interleave its writes with ours.
+    // Two locks live as long as the store; a second copy of the game on the same file would
+    // otherwise interleave its writes with ours. The lock file serialises opens by this path (a
+    // damaged file is moved aside and replaced under it); the store file itself is locked too,
+    // so that any other name for it (a hard link, a symbolic link, this path after the lock file
+    // was deleted) finds it in use.
     fs::path lockPath = WithSuffix(path, ".lock");
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return refuse("cannot create the lock file " + lockPath.string() + ": " + Errno());
@@ -497,12 +500,35 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     store->lockFd_ = fd;
     store->vfs_ = vfs;
 
+    // flock, not fcntl: SQLite's own fcntl locks on the file are a separate set, and closing
+    // this descriptor (after SQLite's) drops none of them. Taken again on each new file that
+    // becomes the store (a fresh one, a restored backup).
+    bool inUse = false;
+    auto lockStoreFile = [&]() -> bool {
+        int f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (f < 0) {
+            err = "cannot open " + name + " to lock it: " + Errno();
+            return false;
+        }
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(f);
+            inUse = e == EWOULDBLOCK;
+            err = "cannot lock " + name + ": " + std::strerror(e);
+            return false;
+        }
+        if (store->fileLockFd_ >= 0) ::close(store->fileLockFd_);
+        store->fileLockFd_ = f;
+        return true;
+    };
+    const std::string inUseMessage = name + " is in use by another running copy of the game; refused";
+
     constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     log::Level level = log::Level::Info;
     std::string message;
     Db db;
     auto startFresh = [&]() -> bool {
-        if (!CreateOwnerOnly(path, &err)) return false;
+        if (!CreateOwnerOnly(path, &err) || !lockStoreFile()) return false;
         db = OpenDb(path, kCreate, false, vfs, &err);
         return db && Configure(db.get(), &err) == SQLITE_OK && InitSchema(db.get(), &err) == SQLITE_OK;
     };
@@ -521,6 +547,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             return refuse(name + " is missing and its backup " + bak.string() +
                           " was written by a newer version of the game; refused");
         if (restore.outcome == Restore::Restored) {
+            if (!lockStoreFile()) return refuse(inUse ? inUseMessage : err + "; refused");
             db = OpenDb(path, SQLITE_OPEN_READWRITE, false, vfs, &err);
             if (!db || Configure(db.get(), &err) != SQLITE_OK)
                 return refuse("cannot set up the restored " + name + ": " + err);
@@ -539,6 +566,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             message += " (a log left without its database was moved to " + orphan.string() + ")";
         }
     } else {
+        // A file that cannot even be opened to lock it is refused by the judging below.
+        if (!lockStoreFile() && inUse) return refuse(inUseMessage);
         // Everything up to the verdict happens on a copy: the file itself is opened only once it
         // is known to be good or empty.
         JudgedCopy copy;
@@ -604,6 +633,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
                     return refuse(message + "; its backup " + bak.string() +
                                   " was written by a newer version of the game; refused");
                 if (restore.outcome == Restore::Restored) {
+                    if (!lockStoreFile()) return refuse(inUse ? inUseMessage : err + "; refused");
                     db = OpenDb(path, SQLITE_OPEN_READWRITE, false, vfs, &err);
                     if (!db || Configure(db.get(), &err) != SQLITE_OK)
                         return refuse(message + "; cannot set up the restored store: " + err);
@@ -694,6 +724,7 @@ PreferenceStore::~PreferenceStore() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     if (db_) sqlite3_close_v2(db_);
+    if (fileLockFd_ >= 0) ::close(fileLockFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 

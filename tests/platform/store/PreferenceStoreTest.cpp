@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <limits>
@@ -489,6 +491,71 @@ TEST_F(PreferenceStoreTest, ASecondOpenOfTheSameStoreIsRefused) {
     EXPECT_TRUE(first->SetInt("Coins", 2));
     first.reset();
     EXPECT_EQ(OpenStore()->GetInt("Coins"), 2);  // the lock goes with the store
+}
+
+// Another running copy of the game holds the store; this one tries to reach the same file under
+// another name, or after the lock file was deleted. The lock is on the store file itself, so every
+// way is refused. The holder is a child process, as another copy of the game would be.
+TEST_F(PreferenceStoreTest, AnyNameForAStoreInUseIsRefused) {
+    struct Way {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path&)> reach;
+    };
+    const Way ways[] = {
+        {"a hard link",
+         [](const auto& p) {
+             auto other = p.parent_path() / "other.db";
+             std::filesystem::create_hard_link(p, other);
+             return other;
+         }},
+        {"a symbolic link",
+         [](const auto& p) {
+             auto other = p.parent_path() / "link.db";
+             std::filesystem::create_symlink(p, other);
+             return other;
+         }},
+        {"a deleted lock file",
+         [](const auto& p) {
+             std::filesystem::remove(p.string() + ".lock");
+             return p;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        OpenStore()->SetInt("Coins", 1);
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            log::SetConsoleOutput(false);
+            auto held = PreferenceStore::Open(db);
+            const char c = held ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+            char wait;
+            if (::read(done[0], &wait, 1) < 0) ::_exit(3);
+            ::_exit(held && held->SetInt("Coins", 2) ? 0 : 4);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ASSERT_EQ(c, 'y');
+        const auto other = way.reach(db);
+        PreferenceStore::OpenResult r{true, {}};
+        auto second = PreferenceStore::Open(other, &r);
+        const bool refused = second == nullptr;
+        second.reset();
+        ASSERT_EQ(::write(done[1], "x", 1), 1);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+        EXPECT_TRUE(refused) << r.message;
+        EXPECT_NE(r.message.find("in use by another running copy"), std::string::npos) << r.message;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(OpenStore()->GetInt("Coins"), 2);
+    }
 }
 
 TEST_F(PreferenceStoreTest, AnUnopenableFileIsRefusedNotMovedAside) {
