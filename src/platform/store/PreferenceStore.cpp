@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -486,7 +487,14 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     // was deleted) finds it in use.
     fs::path lockPath = WithSuffix(path, ".lock");
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return refuse("cannot create the lock file " + lockPath.string() + ": " + Errno());
+    if (fd < 0) {
+        const int e = errno;
+        // An existing lock file on a read-only file system: flock needs no write access.
+        if (Exists(lockPath)) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return refuse((Exists(lockPath) ? "cannot open the lock file " : "cannot create the lock file ") +
+                          lockPath.string() + ": " + std::strerror(e));
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);
@@ -522,6 +530,17 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
         return true;
     };
     const std::string inUseMessage = name + " is in use by another running copy of the game; refused";
+
+    // Nothing could be saved there: say so, rather than what SQLite says of its -shm file.
+    struct statvfs fsInfo {};
+    if (::statvfs(path.parent_path().empty() ? "." : path.parent_path().c_str(), &fsInfo) == 0 &&
+        (fsInfo.f_flag & ST_RDONLY))
+        return refuse(name + " is on a file system mounted read-only, where no progress could "
+                             "be saved; refused, the file is left untouched");
+
+    // What a kill during a backup or a restore left: our own half-written copies.
+    for (const char* left : {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
+        ::unlink(WithSuffix(path, left).c_str());
 
     constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     log::Level level = log::Level::Info;

@@ -1,10 +1,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -556,6 +558,44 @@ TEST_F(PreferenceStoreTest, AnyNameForAStoreInUseIsRefused) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(OpenStore()->GetInt("Coins"), 2);
     }
+}
+
+// A kill during Backup() leaves prefs.db.bak-new (and its journal), a kill during a restore
+// prefs.db.restore-new: the next start removes them, and the backup itself is kept.
+TEST_F(PreferenceStoreTest, ABackupLeftUnfinishedIsCleanedAtTheNextStart) {
+    // A store with no keys yet: the open makes no backup that would replace the leftovers.
+    OpenStore();
+    for (const char* left : {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
+        WriteFile(db.string() + left, RandomBytes(3000));
+    auto s = OpenStore();
+    EXPECT_EQ(FilesContaining(dir.path(), "-new"), std::vector<std::filesystem::path>{});
+    EXPECT_TRUE(s->SetInt("Coins", 7));
+    EXPECT_TRUE(s->Backup());
+}
+
+// On a file system mounted read-only after the game last ran (needs the right to mount: root on
+// Linux; skipped elsewhere), the lock file exists: the message must not say it cannot be created.
+TEST_F(PreferenceStoreTest, OnAReadOnlyFileSystemTheMessageSaysWhatFailed) {
+    const auto at = dir / "mnt";
+    std::filesystem::create_directory(at);
+    if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+    const auto path = at / "prefs.db";
+    {
+        auto s = PreferenceStore::Open(path);
+        ASSERT_NE(s, nullptr);
+        s->SetInt("Coins", 7);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path.string() + ".lock"));
+    const bool remounted = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    PreferenceStore::OpenResult r{};
+    auto s = remounted ? PreferenceStore::Open(path, &r) : nullptr;
+    const std::string message = r.message;
+    s.reset();
+    ::umount2(at.c_str(), MNT_DETACH);
+    ASSERT_TRUE(remounted);
+    EXPECT_EQ(message.find("cannot create the lock file"), std::string::npos) << message;
+    EXPECT_NE(message.find("on a file system mounted read-only"), std::string::npos) << message;
 }
 
 TEST_F(PreferenceStoreTest, AnUnopenableFileIsRefusedNotMovedAside) {
