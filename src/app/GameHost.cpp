@@ -40,9 +40,13 @@ GameHost::~GameHost() {
     rt_.reset();
 }
 
-std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const std::string& text) {
+std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const std::string& text,
+                                                                           std::string* why) {
     int y, mo, d, h, mi, s;
-    if (!console::ParseDateTime(text, &y, &mo, &d, &h, &mi, &s)) return std::nullopt;
+    if (!console::ParseDateTime(text, &y, &mo, &d, &h, &mi, &s)) {
+        if (why) *why = "expected a date-time YYYY-MM-DDTHH:MM:SS";
+        return std::nullopt;
+    }
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -51,8 +55,12 @@ std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const 
     tm.tm_min = mi;
     tm.tm_sec = s;
     tm.tm_isdst = -1;
+    tm.tm_wday = -1;  // mktime sets it on success: -1 is also the moment 1969-12-31 23:59:59 UTC
     const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    if (tm.tm_wday == -1 || !TrustedClock::Holds(static_cast<double>(t))) {
+        if (why) *why = "outside the times the clock can hold (" + TrustedClock::Range() + ")";
+        return std::nullopt;
+    }
     return std::chrono::system_clock::from_time_t(t);
 }
 
@@ -105,9 +113,10 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     if (o.store) mark = o.store->string() + ".clock";
     clock_ = std::make_shared<TrustedClock>(mark);
     if (o.clock) {
-        auto utc = LocalToUtc(*o.clock);
+        std::string why;
+        auto utc = LocalToUtc(*o.clock, &why);
         if (!utc) {
-            if (error) *error = "bad --clock \"" + *o.clock + "\" (expected YYYY-MM-DDTHH:MM:SS)";
+            if (error) *error = "bad --clock \"" + *o.clock + "\": " + why;
             return false;
         }
         clock_->Set(*utc);

@@ -52,7 +52,10 @@ public:
     // Saves the store and the clock's mark (scene changes and exit).
     void Checkpoint();
     // Parses "YYYY-MM-DDTHH:MM:SS" local time to a UTC moment.
-    static std::optional<std::chrono::system_clock::time_point> LocalToUtc(const std::string& text);
+    // A local date-time YYYY-MM-DDTHH:MM:SS as UTC; nullopt (with *why) when it is no date-time or
+    // lies outside what the trusted clock can hold.
+    static std::optional<std::chrono::system_clock::time_point> LocalToUtc(const std::string& text,
+                                                                           std::string* why = nullptr);
     // The current local time to the second, as "YYYY-MM-DDTHH:MM:SS": a recorded run starts from a
     // clock its replay can name.
     static std::string LocalNow();

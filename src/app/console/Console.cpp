@@ -327,12 +327,16 @@ bool Console::DoClock(const Command& c) {
     TrustedClock& clock = host_.clock();
     const auto& a = c.args;
     if (a[0] == "set") {
-        auto utc = GameHost::LocalToUtc(a[1]);
-        if (!utc) return Fail(c, "bad date-time " + a[1]);
+        std::string why;
+        auto utc = GameHost::LocalToUtc(a[1], &why);
+        if (!utc) return Fail(c, "bad date-time " + a[1] + ": " + why);
         const auto t = *utc;
         return Input(c, [&clock, t] { clock.Set(t); });
     }
     const double hours = Num(a[0]);
+    if (!clock.CanAdvance(std::chrono::duration<double>(hours * 3600.0)))
+        return Fail(c, a[0] + " hours would move it outside the times it can hold (" +
+                           TrustedClock::Range() + ")");
     return Input(c, [&clock, hours] { clock.Advance(std::chrono::duration<double>(hours * 3600.0)); });
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -25,8 +26,7 @@ using std::chrono::microseconds;
 using std::chrono::system_clock;
 
 constexpr const char* kMagic = "skyshift-clock-mark";
-// 9999-12-31T23:59:59Z, the last moment the game's packed date-time can hold.
-constexpr std::int64_t kLastSecond = 253402300799;
+constexpr std::int64_t kMicro = 1000000;
 
 // A checksum on the line tells a damaged mark from a moment far in the future, which would
 // otherwise hold the clock there for good.
@@ -39,26 +39,38 @@ std::uint64_t Fnv1a(std::string_view text) {
     return h;
 }
 
-// Version 2 keeps the trusted moment and what the device clock read at that moment.
-std::string MarkBody(std::int64_t micros, std::int64_t deviceMicros) {
-    return "2 " + std::to_string(micros) + " " + std::to_string(deviceMicros);
+// Version 2 keeps the trusted moment and what the device clock read at that moment; version 3
+// adds the machine's boot and its boot clock then ("-" and 0 when unknown).
+std::string MarkBody(std::int64_t micros, std::int64_t deviceMicros, const std::string& boot,
+                     std::int64_t bootMicros) {
+    return "3 " + std::to_string(micros) + " " + std::to_string(deviceMicros) + " " + boot + " " +
+           std::to_string(bootMicros);
 }
 
-
-std::string FormatUtc(system_clock::time_point t) {
-    std::time_t s = system_clock::to_time_t(t);
+std::string FormatUtc(std::int64_t unixSeconds) {
+    const std::time_t s = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
-    gmtime_r(&s, &tm);
-    char buf[32];
+    if (!gmtime_r(&s, &tm)) return std::to_string(unixSeconds) + " s since 1970";
+    char buf[48];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S UTC", &tm);
     return buf;
 }
 
+std::string FormatUtc(system_clock::time_point t) {
+    return FormatUtc(std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count());
+}
+
+bool HeldMicros(std::int64_t us) {
+    return us >= TrustedClock::kFirstSecond * kMicro && us < (TrustedClock::kLastSecond + 1) * kMicro;
+}
+
+// Digits only (no sign, no spaces), and a moment the clock can hold.
 bool ParseMicros(const std::string& text, long long* out) {
-    char* end = nullptr;
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     errno = 0;
-    long long us = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || errno != 0 || *end != '\0' || us < 0 || us / 1000000 > kLastSecond) return false;
+    const long long us = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno != 0 || !HeldMicros(us)) return false;
     *out = us;
     return true;
 }
@@ -67,10 +79,17 @@ system_clock::time_point FromMicros(long long us) {
     return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(microseconds(us)));
 }
 
-// Reads the mark; nullopt with *problem empty when there is none. A mark of version 2 also holds
-// what the device clock read when it was saved (*device).
-std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::string* problem,
-                                                 std::optional<system_clock::time_point>* device) {
+std::int64_t ToMicros(system_clock::time_point t) {
+    return std::chrono::duration_cast<microseconds>(t.time_since_epoch()).count();
+}
+
+struct Mark {
+    system_clock::time_point moment;
+    std::optional<TrustedClock::BootReading> boot;
+};
+
+// Reads the mark; nullopt with *problem empty when there is none.
+std::optional<Mark> ReadMark(const fs::path& file, std::string* problem) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (errno != ENOENT) *problem = std::strerror(errno);
@@ -82,44 +101,82 @@ std::optional<system_clock::time_point> ReadMark(const fs::path& file, std::stri
         return std::nullopt;
     }
     std::istringstream line(text);
-    std::string magic, version, micros, deviceMicros, sum, rest;
+    std::string magic, version, micros, deviceMicros, boot, bootMicros, sum, rest;
     line >> magic >> version >> micros;
-    if (version == "2") line >> deviceMicros;
+    if (version == "2" || version == "3") line >> deviceMicros;
+    if (version == "3") line >> boot >> bootMicros;
     line >> sum;
-    if (magic != kMagic || (version != "1" && version != "2") || micros.empty() || sum.empty() ||
-        (version == "2" && deviceMicros.empty()) || (line >> rest)) {
+    if (magic != kMagic || (version != "1" && version != "2" && version != "3") || micros.empty() ||
+        sum.empty() || (version != "1" && deviceMicros.empty()) ||
+        (version == "3" && (boot.empty() || bootMicros.empty())) || (line >> rest)) {
         *problem = "not a clock mark";
         return std::nullopt;
     }
-    long long us = 0, deviceUs = 0;
-    if (!ParseMicros(micros, &us) || (version == "2" && !ParseMicros(deviceMicros, &deviceUs))) {
-        *problem = "moment out of range";
+    long long us = 0, deviceUs = 0, bootUs = 0;
+    if (!ParseMicros(micros, &us) || (version != "1" && !ParseMicros(deviceMicros, &deviceUs))) {
+        *problem = "a moment outside " + TrustedClock::Range();
         return std::nullopt;
     }
-    const std::string body = version == "2" ? MarkBody(us, deviceUs) : "1 " + std::to_string(us);
+    if (version == "3" && (bootMicros.size() > 19 || bootMicros.find_first_not_of("0123456789") != std::string::npos)) {
+        *problem = "not a clock mark";
+        return std::nullopt;
+    }
+    if (version == "3") bootUs = std::strtoll(bootMicros.c_str(), nullptr, 10);
+    const std::string body = version == "3"   ? MarkBody(us, deviceUs, boot, bootUs)
+                             : version == "2" ? "2 " + std::to_string(us) + " " + std::to_string(deviceUs)
+                                              : "1 " + std::to_string(us);
     char expected[17];
     std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
     if (sum != expected) {
         *problem = "checksum mismatch";
         return std::nullopt;
     }
-    if (version == "2") *device = FromMicros(deviceUs);
-    return FromMicros(us);
+    Mark m{FromMicros(us), std::nullopt};
+    if (version == "3" && boot != "-") m.boot = TrustedClock::BootReading{boot, bootUs};
+    return m;
 }
 
+TrustedClock::DeviceTime SystemDeviceClock() {
+    // Not system_clock::now(): its nanoseconds overflow for a device clock set past 2262 or
+    // before 1678, and the reading comes back as some other year.
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return TrustedClock::DeviceTime(microseconds(static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000));
+}
+
+std::optional<TrustedClock::BootReading> SystemBootClock() {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    if (!(in >> id) || id.size() > 64 || id.find_first_of(" \t") != std::string::npos) return std::nullopt;
+    timespec ts{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return std::nullopt;
+    return TrustedClock::BootReading{id, static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000};
+}
 
 }  // namespace
 
 TrustedClock::TrustedClock(std::filesystem::path markFile)
-    : markFile_(std::move(markFile)), device_([] { return system_clock::now(); }) {
+    : markFile_(std::move(markFile)), device_(SystemDeviceClock), boot_(SystemBootClock) {
     if (!markFile_.empty()) {
         std::string problem;
-        mark_ = ReadMark(markFile_, &problem, &markDevice_);
+        if (auto m = ReadMark(markFile_, &problem)) {
+            mark_ = m->moment;
+            markBoot_ = m->boot;
+        }
         if (!problem.empty())
             log::Warn("clock: ignoring the mark file {} ({}); starting from the device clock",
                       markFile_.string(), problem);
     }
     Start();
+}
+
+bool TrustedClock::Holds(double unixSeconds) {
+    return std::isfinite(unixSeconds) && unixSeconds >= static_cast<double>(kFirstSecond) &&
+           unixSeconds < static_cast<double>(kLastSecond + 1);
+}
+
+std::string TrustedClock::Range() {
+    return FormatUtc(kFirstSecond) + " to " + FormatUtc(kLastSecond);
 }
 
 std::filesystem::path TrustedClock::DefaultMarkFile() {
@@ -128,21 +185,36 @@ std::filesystem::path TrustedClock::DefaultMarkFile() {
 }
 
 void TrustedClock::Start() {
-    TimePoint device = device_();
-    origin_ = device;
     elapsed_ = 0.0;
-    if (mark_ && *mark_ > device) {
-        // Behind the last run's moment. If the device clock has run on since that moment was
-        // saved (it was set back during play, then the game was closed a while), that while is
-        // real time and counts; otherwise nothing is known of the time closed and none counts.
-        origin_ = *mark_;
-        if (markDevice_ && device > *markDevice_) origin_ += device - *markDevice_;
-        if (origin_ > device)
-            log::Info("clock: the device clock ({}) is behind the last run's moment ({}); starting from {}",
-                      FormatUtc(device), FormatUtc(*mark_), FormatUtc(origin_));
-        else
-            origin_ = device;
+    const std::int64_t deviceUs = device_().time_since_epoch().count();
+    // A reading the clock cannot hold (year 1, 2300, 9999) is not believed at all.
+    std::optional<TimePoint> device;
+    if (HeldMicros(deviceUs))
+        device = FromMicros(deviceUs);
+    else
+        log::Warn("clock: the device clock reads {}, outside {}; it is not believed",
+                  FormatUtc(deviceUs / kMicro), Range());
+    if (!mark_) {
+        origin_ = device ? *device : FromMicros(deviceUs < 0 ? kFirstSecond * kMicro : kLastSecond * kMicro);
+        return;
     }
+    const std::optional<BootReading> boot = boot_ ? boot_() : std::nullopt;
+    if (markBoot_ && boot && boot->id == markBoot_->id && boot->us >= markBoot_->us) {
+        // The same boot of the machine: its boot clock, which no one sets, says exactly how much
+        // real time passed since the mark, whatever the device clock did meanwhile.
+        const std::int64_t sinceUs =
+            std::min(boot->us - markBoot_->us, kLastSecond * kMicro - ToMicros(*mark_));
+        origin_ = *mark_ + std::chrono::duration_cast<system_clock::duration>(microseconds(sinceUs));
+    } else {
+        // Another boot: the device clock, but never before the mark. The time closed is counted
+        // from the game's own clock, never from what the device read at the mark: a device that
+        // was wrong then (1970, year 1) and is right now would otherwise add decades.
+        origin_ = device ? std::max(*mark_, *device) : *mark_;
+    }
+    if (device && std::chrono::abs(origin_ - *device) > std::chrono::minutes(1))
+        log::Info("clock: the device clock reads {}; starting from {} (the last run's moment {}{})",
+                  FormatUtc(*device), FormatUtc(origin_), FormatUtc(*mark_),
+                  origin_ > *mark_ ? " and the real time since" : "");
 }
 
 TrustedClock::TimePoint TrustedClock::NowUtc() const {
@@ -161,19 +233,32 @@ std::chrono::system_clock::duration TrustedClock::NowLocalSinceEpoch() const {
     return NowUtc().time_since_epoch() + UtcOffset();
 }
 
-void TrustedClock::Set(TimePoint utc) {
+bool TrustedClock::Set(TimePoint utc) {
+    const std::int64_t us = ToMicros(utc);
+    if (!HeldMicros(us)) return false;
     origin_ = utc;
     elapsed_ = 0.0;
+    return true;
 }
 
-void TrustedClock::Advance(std::chrono::duration<double> d) {
-    if (!std::isfinite(d.count())) return;
+bool TrustedClock::CanAdvance(std::chrono::duration<double> d) const {
+    const double now = static_cast<double>(ToMicros(NowUtc())) / kMicro;
+    return std::isfinite(d.count()) && Holds(now + d.count());
+}
+
+bool TrustedClock::Advance(std::chrono::duration<double> d) {
+    if (!CanAdvance(d)) return false;
     origin_ += std::chrono::round<system_clock::duration>(d);
+    return true;
 }
 
 void TrustedClock::Tick(std::chrono::duration<double> elapsed) {
     double s = elapsed.count();
     if (!std::isfinite(s) || s <= 0.0) return;
+    // The clock stops at the last moment it can hold rather than run past it.
+    const double room = static_cast<double>(kLastSecond + 1) -
+                        static_cast<double>(ToMicros(origin_)) / kMicro - elapsed_ - 1e-3;
+    if (s > room) s = std::max(0.0, room);
     elapsed_ += s;
     // Fold whole seconds into the origin so the sum keeps its sub-microsecond precision however
     // long the run.
@@ -185,7 +270,22 @@ void TrustedClock::Tick(std::chrono::duration<double> elapsed) {
 }
 
 void TrustedClock::SetDeviceClockSource(std::function<TimePoint()> source) {
-    device_ = source ? std::move(source) : [] { return system_clock::now(); };
+    if (!source) return SetDeviceClockReading(nullptr);
+    SetDeviceClockReading([source = std::move(source)] {
+        return std::chrono::time_point_cast<microseconds>(source());
+    });
+}
+
+void TrustedClock::SetDeviceClockReading(std::function<DeviceTime()> source) {
+    const bool simulated = static_cast<bool>(source);
+    device_ = simulated ? std::move(source) : SystemDeviceClock;
+    // A simulated device has no boot clock unless the test gives one.
+    boot_ = simulated ? nullptr : std::function<std::optional<BootReading>()>(SystemBootClock);
+    Start();
+}
+
+void TrustedClock::SetBootClockSource(std::function<std::optional<BootReading>()> source) {
+    boot_ = std::move(source);
     Start();
 }
 
@@ -196,13 +296,14 @@ void TrustedClock::SaveMark() {
     };
     if (!markFile_.parent_path().empty() && !paths::MakePrivateDirs(markFile_.parent_path()))
         return fail(std::strerror(errno));
-    std::int64_t us = std::chrono::duration_cast<microseconds>(NowUtc().time_since_epoch()).count();
-    if (us < 0) us = 0;
-    const TimePoint deviceNow = device_();
-    std::int64_t deviceUs = std::chrono::duration_cast<microseconds>(deviceNow.time_since_epoch()).count();
-    if (deviceUs < 0) deviceUs = 0;
-    if (deviceUs / 1000000 > kLastSecond) deviceUs = kLastSecond * 1000000;
-    std::string body = MarkBody(us, deviceUs);
+    const std::int64_t us = std::clamp<std::int64_t>(ToMicros(NowUtc()), kFirstSecond * kMicro,
+                                                     kLastSecond * kMicro);
+    // What the device read, for the record (a reading outside the clock's range is kept at its
+    // nearest end).
+    const std::int64_t deviceUs = std::clamp<std::int64_t>(device_().time_since_epoch().count(),
+                                                           kFirstSecond * kMicro, kLastSecond * kMicro);
+    const std::optional<BootReading> boot = boot_ ? boot_() : std::nullopt;
+    std::string body = MarkBody(us, deviceUs, boot ? boot->id : "-", boot ? boot->us : 0);
     char sum[17];
     std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
     std::string text = std::string(kMagic) + " " + body + " " + sum + "\n";
@@ -220,8 +321,8 @@ void TrustedClock::SaveMark() {
         ::unlink(fresh.c_str());
         return fail(std::strerror(e));
     }
-    mark_ = NowUtc();
-    markDevice_ = FromMicros(deviceUs);
+    mark_ = FromMicros(us);
+    markBoot_ = boot;
 }
 
 }  // namespace sky

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/kits/TrustedClock.h"
@@ -130,6 +134,96 @@ TEST_F(TrustedClockTest, ADamagedMarkIsLoggedAndIgnored) {
     }
     testing::WriteFile(mark, good);
     EXPECT_EQ(Run()->NowUtc(), kMarch + 1000h);
+}
+
+std::string MarkLine(long long micros, long long deviceMicros) {
+    const std::string body = "2 " + std::to_string(micros) + " " + std::to_string(deviceMicros);
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
+    return "skyshift-clock-mark " + body + " " + sum + "\n";
+}
+
+// A sound mark (its checksum fits) at a moment the clock cannot hold was read as a moment that
+// overflowed the clock's nanoseconds; it is logged and ignored like a damaged one.
+TEST_F(TrustedClockTest, AMarkOutsideTheClocksRangeIsLoggedAndIgnored) {
+    std::filesystem::create_directories(mark.parent_path());
+    const long long kYear2300 = 10413792000LL * 1000000, kYear9999 = 253402300799LL * 1000000;
+    for (const auto& line : {MarkLine(kYear9999, 0), MarkLine(kYear2300, 0), MarkLine(0, kYear9999)}) {
+        testing::WriteFile(mark, line);
+        log::Capture capture;
+        auto c = Run();
+        EXPECT_EQ(c->NowUtc(), kMarch) << line;
+        EXPECT_FALSE(c->LoadedMark().has_value()) << line;
+        EXPECT_EQ(capture.Count("clock: ignoring the mark file"), 1) << line;
+        EXPECT_EQ(capture.Count("a moment outside 1970-01-01 00:00:00 UTC to 2261-12-31 23:59:59 UTC"), 1)
+            << ::testing::PrintToString(capture.lines());
+    }
+}
+
+TEST_F(TrustedClockTest, SetAdvanceAndTickStayInsideTheClocksRange) {
+    auto c = Run();
+    const auto last = system_clock::time_point(std::chrono::seconds(TrustedClock::kLastSecond));
+    EXPECT_FALSE(c->Set(last + 1s));
+    EXPECT_FALSE(c->Set(system_clock::time_point(-1s)));
+    EXPECT_FALSE(c->Advance(std::chrono::duration<double>(1e300)));
+    EXPECT_FALSE(c->Advance(std::chrono::duration<double>(-1e300)));
+    EXPECT_FALSE(c->Advance(std::chrono::duration<double>(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(c->NowUtc(), kMarch);
+    EXPECT_TRUE(c->Set(last - 2s));
+    c->Tick(std::chrono::duration<double>(1e300));  // stops at the last moment it can hold
+    EXPECT_LE(c->NowUtc(), last + 1s);
+    EXPECT_GE(c->NowUtc(), last - 2s);
+    c->SaveMark();
+    EXPECT_TRUE(Run()->LoadedMark().has_value());
+}
+
+// A device clock set to a year the clock cannot hold is not believed: the run starts at the mark
+// (or at the nearest end of the range without one) and says so.
+TEST_F(TrustedClockTest, ADeviceClockOutsideTheRangeIsNotBelieved) {
+    {
+        auto c = Run();
+        c->SaveMark();
+    }
+    for (int year : {1, 1900, 2300, 9999}) {
+        SCOPED_TRACE(year);
+        TrustedClock c(mark);
+        log::Capture capture;
+        c.SetDeviceClockReading([year] {
+            return std::chrono::time_point_cast<std::chrono::microseconds>(
+                std::chrono::sys_days{std::chrono::year{year} / 1 / 1});
+        });
+        EXPECT_EQ(c.NowUtc(), kMarch);
+        EXPECT_EQ(capture.Count("is not believed"), 1) << ::testing::PrintToString(capture.lines());
+    }
+}
+
+// Within one boot of the machine, its boot clock counts the time closed exactly, whatever the
+// device clock did; after a reboot the device clock counts, but never from the mark's reading.
+TEST_F(TrustedClockTest, TheBootClockCountsTheTimeClosedWithinOneBoot) {
+    TrustedClock::BootReading boot{"boot-a", 5'000'000};
+    auto run = [&] {
+        auto c = std::make_unique<TrustedClock>(mark);
+        c->SetDeviceClockSource(device.Source());
+        c->SetBootClockSource([&] { return std::optional(boot); });
+        return c;
+    };
+    run()->SaveMark();
+    boot.us += 10LL * 3600 * 1000000;  // ten real hours closed
+    device.now = kMarch - 48h;        // while the device clock went two days back...
+    EXPECT_EQ(run()->NowUtc(), kMarch + 10h);
+    run()->SaveMark();
+    device.now = kMarch + 72h;  // ...or three days ahead
+    EXPECT_EQ(run()->NowUtc(), kMarch + 10h);
+    run()->SaveMark();
+    boot = {"boot-b", 1'000'000};  // a reboot: the device clock, never before the mark
+    EXPECT_EQ(run()->NowUtc(), kMarch + 72h);
+    device.now = kMarch;
+    EXPECT_EQ(run()->NowUtc(), kMarch + 10h);
 }
 
 TEST_F(TrustedClockTest, AnEmptyMarkPathKeepsNothing) {
