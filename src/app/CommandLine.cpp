@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/console/Script.h"
+#include "progress/Keys.h"
 
 namespace skyshift::cli {
 
@@ -54,6 +55,14 @@ void AddShared(CLI::App& app, HostOptions* host, bool* seedGiven) {
            "--scene", [host](const std::string& v) { host->startScene = v; },
            "start in that scene instead of the first one")
         ->type_name("NAME");
+    app.add_option_function<std::string>(
+           "--consent",
+           [host](const std::string& v) {
+               Check(v == "allow" || v == "decline", "--consent", "is allow or decline, not " + v);
+               host->consent = v == "allow" ? keys::consent::Allowed : keys::consent::Declined;
+           },
+           "answer the usage-statistics question before the first frame (stored as the player's answer)")
+        ->type_name("allow|decline");
 }
 
 // "Usage: skyshift sim [OPTIONS]" rather than "Usage: sim [OPTIONS]".

@@ -13,6 +13,8 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Gui.h"
 #include "platform/input/Input.h"
+#include "progress/Consent.h"
+#include "progress/Keys.h"
 #include "progress/Missions.h"
 
 namespace skyshift {
@@ -102,6 +104,12 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
         }
     }
     startStore_ = store_->All();
+    // An answer given up front is stored as the player's own would be, before anything runs; a
+    // recording names it on its run line (consent=...), so the store it started from stays as it was.
+    if (o.consent && !store_->SetInt(keys::AnalyticsConsent, *o.consent)) {
+        if (error) *error = "the store refused the consent answer";
+        return false;
+    }
     rt.Provide<PreferenceStore>(store_);
     store_->SetBackupOnSave(true);
     auto backups = std::make_shared<BackupOnSceneChange>(store_);
@@ -136,12 +144,21 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
         garage_ = "browse";
     }
     if (o.analyticsFile) {
-        const std::string statistics = AnalyticsSink::DefaultFile();
+        const std::string statistics =
+            o.statisticsFile.empty() ? AnalyticsSink::DefaultFile() : o.statisticsFile.string();
         if (statistics.empty())
             log::Warn("analytics: this account has no home folder (and no XDG_STATE_HOME); "
                       "usage statistics are kept in memory only");
         AnalyticsSink::Of(rt).SetFile(statistics);
     }
+    Consent::Attach(rt);
+    auto places = std::make_shared<StoragePlaces>();
+    places->progress = store_->path().string();
+    places->settings = userSettings;
+    places->statistics = AnalyticsSink::Of(rt).file();
+    places->log = log::FilePath().string();
+    places->clockMark = mark.string();
+    rt.Provide<StoragePlaces>(places);
 
     std::string err;
     // The missions' facts: a table that cannot be read stops the start, as a broken scene does.

@@ -22,6 +22,10 @@ struct HostOptions {
     std::optional<std::string> clock;            // "YYYY-MM-DDTHH:MM:SS" local, the trusted time at start
     std::string startScene;                      // empty: build index 0
     bool analyticsFile = false;                  // also append analytics to the state folder
+    std::filesystem::path statisticsFile;        // with analyticsFile: this file, not the state folder's
+    // The consent dialog answered before the first frame ("AnalyticsConsent" 1 allowed, 2 declined);
+    // none: the stored answer stands, and a first launch asks.
+    std::optional<int> consent;
     std::string userSettings;                    // empty: $XDG_CONFIG_HOME/skyshift/settings.json
     // Keys an in-memory store starts with (a replay of a run that began on a kept store).
     std::vector<sky::PreferenceStore::Entry> preload;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "progress/Keys.h"
 #include "app/GameHost.h"
 #include "app/CommandLine.h"
 #include "app/GameGlue.h"
@@ -88,6 +89,9 @@ bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool see
                 host->garage = v;
             } else if (key == "scene" && host->startScene.empty()) {
                 host->startScene = v;
+            } else if (key == "consent" && !host->consent) {
+                if (v != "allow" && v != "decline") return *error = "run: bad consent " + v, false;
+                host->consent = v == "allow" ? skyshift::keys::consent::Allowed : skyshift::keys::consent::Declined;
             } else if (key == "fps" && !fpsGiven) {
                 double f = 0;
                 if (!skyshift::console::ParseNumber(v, &f) || f < 1 || f > 1000) return *error = "run: bad fps " + v, false;

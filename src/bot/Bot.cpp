@@ -119,7 +119,9 @@ void Bot::Tick() {
 }
 
 void Bot::Menu() {
-    // A person looks before pressing.
+    // A person reads the first launch's statistics question and answers it, in the time it takes
+    // to look over the menu, then looks before pressing.
+    if (sinceScene() >= 0.25 && sinceScene() < 0.5 && Tap("PrivacyScreens.DontAllow")) return;
     if (sinceScene() < 0.5 || !Tap("MainMenu.Play")) Frame();
 }
 

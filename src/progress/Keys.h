@@ -53,6 +53,14 @@ inline constexpr const char* Restart = "Restart";
 // --- other scenes
 inline constexpr const char* LastSpinTime = "LastSpinTime";  // the spin wheel's last spin
 
+// --- the consent and privacy screens
+inline constexpr const char* AnalyticsConsent = "AnalyticsConsent";  // see consent below
+namespace consent {
+inline constexpr int NotAsked = 0;
+inline constexpr int Allowed = 1;   // usage statistics are recorded
+inline constexpr int Declined = 2;  // nothing is recorded
+}  // namespace consent
+
 // --- first-run values: what the first visit writes over a key that reads 0
 namespace first {
 inline constexpr int LevelLock = 1;

@@ -2,6 +2,7 @@
 // mistake is an error with the usage of the command it was made in.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ TEST(CommandLine, ConsoleOptionsKeepTheirMeaning) {
     EXPECT_FALSE(d.p.sim.host.store);
     EXPECT_EQ(d.p.sim.fps, 60);
     EXPECT_EQ(d.p.sim.maxSeconds, -1);
+}
+
+TEST(CommandLine, TheStatisticsQuestionIsAnsweredAllowOrDecline) {
+    struct Case {
+        const char* value;
+        std::optional<int> consent;  // none: refused
+    };
+    for (const Case& c : {Case{"allow", 1}, Case{"decline", 2}, Case{"yes", std::nullopt}, Case{"", std::nullopt}}) {
+        SCOPED_TRACE(c.value);
+        const Args r = ParseArgs({"sim", "--consent", c.value});
+        if (!c.consent) {
+            EXPECT_EQ(r.p.mode, Parsed::Mode::Exit);
+            EXPECT_EQ(r.p.status, 2);
+            EXPECT_NE(r.err.find("--consent"), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(r.p.mode, Parsed::Mode::Sim) << r.err;
+        EXPECT_EQ(r.p.sim.host.consent, c.consent);
+    }
+    EXPECT_FALSE(ParseArgs({"sim"}).p.sim.host.consent);  // without it the dialog asks
 }
 
 TEST(CommandLine, WindowOptionsKeepTheirMeaning) {

@@ -12,6 +12,7 @@
 #include "app/GameGlue.h"
 #include "app/GameHost.h"
 #include "app/console/Console.h"
+#include "progress/Keys.h"
 
 namespace skyshift::e2e {
 
@@ -19,6 +20,10 @@ class Run {
 public:
     // A fresh store in a temporary folder unless `store` names one.
     explicit Run(HostOptions options = {}) {
+        // A fresh store's statistics question answered as `skyshift sim --consent decline` would,
+        // so the menus are seen without the dialog; the consent tests give consent::NotAsked, and
+        // a named store keeps its own answer.
+        if (!options.consent && !options.store) options.consent = keys::consent::Declined;
         if (!options.store) {
             dir_ = std::filesystem::temp_directory_path() /
                    ("skyshift-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));

@@ -135,6 +135,7 @@ TEST_F(SafeLinks, TheStoreTheAnalyticsLogAndTheClockMarkAreCreatedOwnerOnly) {
     }
     const auto log = dir / "state" / "analytics.jsonl";
     AnalyticsSink::Of(rt()).SetFile(log.string());
+    AnalyticsSink::Of(rt()).consent = [] { return true; };
     CustomAnalytics::logLevelStarted("Play", "MainMenu");
     ASSERT_TRUE(std::filesystem::exists(log));
     EXPECT_EQ(sky::testing::Mode(log), 0600u);

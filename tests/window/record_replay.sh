@@ -48,9 +48,10 @@ finish() {
 }
 has() { grep -q -- "$2" "$dir/$1" || fail "$1: no \"$2\" in it"; }
 
-# An earlier session: the garage seen once, so the store holds keys.
+# An earlier session: the statistics question answered, the garage seen once, so the store holds
+# keys and the window's main menu shows no dialog over its Play button.
 printf 'until-scene MainMenu 10\nwait 1\ntap MainMenu.Play\nwait 1\nquit\n' >"$dir/first.txt"
-"$bin" sim --store "$dir/s.db" --clock 2026-06-01T12:00:00 --script "$dir/first.txt" --events "$dir/first.jsonl" \
+"$bin" sim --store "$dir/s.db" --clock 2026-06-01T12:00:00 --consent decline --script "$dir/first.txt" --events "$dir/first.jsonl" \
   || fail "the first session failed"
 
 play menu --clock 2026-06-02T09:30:00 --scene MainMenu

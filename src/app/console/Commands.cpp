@@ -140,7 +140,8 @@ bool ParseRun(Command& c, const std::string&) {
         const auto eq = kv.find('=');
         const std::string key = eq == std::string::npos ? kv : kv.substr(0, eq);
         if (eq == std::string::npos || (key != "version" && key != "seed" && key != "clock" && key != "garage" &&
-                                        key != "fps" && key != "store" && key != "scene"))
+                                        key != "fps" && key != "store" && key != "scene" &&
+                                        key != "consent"))
             return false;
     }
     return true;
@@ -213,7 +214,7 @@ const std::vector<CommandInfo>& Commands() {
         {"state", "", false, NoArgs, &C::DoState},
         {"run",
          "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [scene=NAME] "
-         "[store=fresh|kept|listed]",
+         "[consent=allow|decline] [store=fresh|kept|listed]",
          false, ParseRun, &C::CheckRun},
         {"store", "{\"key\"|\"keyBytes\":KEY,\"int\"|\"float\"|\"text\"|\"textBytes\":VALUE}", false, ParseStore, &C::DoStore},
     };

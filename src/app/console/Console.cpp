@@ -1,5 +1,7 @@
 #include "app/console/Console.h"
 
+#include "progress/Keys.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -39,7 +41,7 @@ Console::Console(GameHost& host, std::ostream& events, double fps) : host_(host)
     prefListener_ = host_.store().AddWriteListener(
         [this](const PreferenceStore::Entry& e) { Emit("pref", {{"key", e.key}, {"value", PrefValue(e)}}); });
     AnalyticsSink::Of(rt).listener = [this](const AnalyticsSink::Event& e) {
-        Emit("analytics", {{"event", e.event}, {"screen", e.screen}});
+        Emit("analytics", {{"event", e.event}, {"screen", e.screen}, {"recorded", e.recorded}});
     };
     ZorvexAds::Instance().listener = [this](const std::string& call) { Emit("ad", {{"call", call}}); };
     Application::state().listener = [this](const std::string& url) { Emit("link", {{"url", url}}); };
@@ -439,13 +441,24 @@ bool Console::DoGoto(const Command& c) {
     return AfterHook(c, ok, err);
 }
 
+namespace {
+// The up-front answer as --consent and the run line spell it; empty: none given.
+std::string ConsentName(const std::optional<int>& consent) {
+    if (!consent) return {};
+    if (*consent == keys::consent::Allowed) return "allow";
+    if (*consent == keys::consent::Declined) return "decline";
+    return {};
+}
+}  // namespace
+
 std::map<std::string, std::string> Console::RunSettings() const {
     return {{"version", SKYSHIFT_VERSION},
             {"seed", std::to_string(host_.options().seed)},
             {"clock", host_.options().clock.value_or("")},
             {"garage", host_.garageVariant()},
             {"fps", std::to_string(std::lround(1.0 / dt_))},
-            {"scene", host_.options().startScene}};
+            {"scene", host_.options().startScene},
+            {"consent", ConsentName(host_.options().consent)}};
 }
 
 bool Console::CheckRun(const Command& c) {

@@ -61,7 +61,7 @@ void Write(Level level, std::string_view raw) {
             try {
                 // No state folder (no home for this account): the log stays on the console.
                 const auto dir = paths::StateDir();
-                const auto file = dir / "skyshift.log";
+                const auto file = FilePath();
                 if (dir.empty() || !paths::MakePrivateDirs(dir))
                     throw std::runtime_error("no state folder");
                 if (const int fd = paths::OpenPrivate(file, O_WRONLY | O_CREAT | O_APPEND); fd >= 0)
@@ -90,6 +90,10 @@ int AddListener(Listener listener) {
 void RemoveListener(int id) { state().listeners.erase(id); }
 void SetConsoleOutput(bool on) { state().console = on; }
 void SetFileOutput(bool on) { state().file = on; }
+std::filesystem::path FilePath() {
+    const auto dir = paths::StateDir();
+    return state().file && !dir.empty() ? dir / "skyshift.log" : std::filesystem::path();
+}
 
 Capture::Capture() {
     id_ = AddListener([this](Level, std::string_view t) { lines_.emplace_back(t); });

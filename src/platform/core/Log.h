@@ -3,6 +3,7 @@
 // $XDG_STATE_HOME/skyshift/. Listeners (tests, the console's event stream) see every line.
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ void RemoveListener(int id);
 void SetConsoleOutput(bool on);
 // Log file on or off; off by default in tests.
 void SetFileOutput(bool on);
+// Where the log file is written ($XDG_STATE_HOME/skyshift/skyshift.log), or empty while it is off.
+std::filesystem::path FilePath();
 
 // Records every line written while it lives. Tests use it to check the game's log lines.
 class Capture {

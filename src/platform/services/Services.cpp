@@ -46,20 +46,26 @@ void AnalyticsSink::Log(std::string_view event, std::string_view screen) noexcep
     // handler that logged the event goes on.
     try {
         Event e{Time::timeAsDouble(), std::string(event), std::string(screen)};
+        bool allowed = false;
+        try {
+            allowed = consent && consent();
+        } catch (const std::exception& ex) {
+            log::Warn("analytics: the consent could not be read: {}; nothing is recorded", ex.what());
+        }
+        // Nothing reaches the statistics file unless the player allowed it.
+        e.recorded = allowed && (file_.empty() || (!failed_ && Append(e)));
         events_.push_back(e);
         try {
             if (listener) listener(e);
         } catch (const std::exception& ex) {
             log::Warn("analytics: a listener failed: {}", ex.what());
         }
-        if (file_.empty() || failed_) return;
-        Append(e);
     } catch (...) {
         failed_ = true;
     }
 }
 
-void AnalyticsSink::Append(const Event& e) {
+bool AnalyticsSink::Append(const Event& e) {
     paths::MakePrivateDirs(std::filesystem::path(file_).parent_path());
     const int fd = paths::OpenPrivate(file_, O_WRONLY | O_CREAT | O_APPEND);
     bool ok = fd >= 0;
@@ -75,6 +81,7 @@ void AnalyticsSink::Append(const Event& e) {
         log::Warn("analytics: cannot write {}: {}; events are kept in memory only", file_,
                   std::strerror(errno));
     }
+    return ok;
 }
 
 std::string AnalyticsSink::WallClockUtc() {

@@ -13,26 +13,33 @@ namespace sky {
 
 class Runtime;
 
-// Named analytics events: appended as JSON lines to $XDG_STATE_HOME/skyshift/analytics.jsonl
-// (when a file is set) and kept in memory. A failure never reaches the caller.
+// Named analytics events: every call is kept in memory and reported to the listener (the
+// console's `analytics` events); it is recorded in the usage statistics, the JSON lines of
+// $XDG_STATE_HOME/skyshift/analytics.jsonl (when a file is set), only while `consent` says the
+// player allowed it. Without a consent answer nothing is recorded. A failure never reaches the
+// caller.
 class AnalyticsSink {
 public:
     struct Event {
         double time;
         std::string event;
         std::string screen;
+        bool recorded = false;  // went into the usage statistics (the file, where one is set)
     };
     static AnalyticsSink& Of(Runtime& rt);
     void SetFile(const std::string& path);  // empty: memory only
+    const std::string& file() const { return file_; }
     static std::string DefaultFile();
     void Log(std::string_view event, std::string_view screen) noexcept;
+    // The player's choice, asked at every event (the game keeps it in its store).
+    std::function<bool()> consent;
     const std::vector<Event>& events() const { return events_; }
     std::function<void(const Event&)> listener;
     // True once the file could not be written (events are then kept in memory only).
     bool fileFailed() const { return failed_; }
 
 private:
-    void Append(const Event& e);
+    bool Append(const Event& e);  // false when the file could not be written
     static std::string WallClockUtc();
     std::vector<Event> events_;
     std::string file_;
@@ -105,6 +112,12 @@ public:
         std::vector<int> children;  // openers not yet collected
     };
     static State& state();
+};
+
+// Where this run keeps what it stores on this machine, for the privacy screen; the front-end
+// fills it in. An empty path: kept in memory only (or not kept at all).
+struct StoragePlaces {
+    std::string progress, settings, statistics, log, clockMark;
 };
 
 // Settings: assets/settings.json, overridden by $XDG_CONFIG_HOME/skyshift/settings.json.

@@ -46,6 +46,7 @@ TEST_F(ServicesTest, AnalyticsEventsAreAppendedAsJsonLinesAndKeptInMemory) {
     auto& sink = AnalyticsSink::Of(rt());
     const auto file = dir / "state" / "analytics.jsonl";  // the folder is made on first use
     sink.SetFile(file.string());
+    sink.consent = [] { return true; };
     CustomAnalytics::logLevelStarted("GamePlay_Success", "3");
     CustomAnalytics::logLevelStarted("Level", "say \"hi\"\n");
     ASSERT_EQ(sink.events().size(), 2u);
@@ -64,10 +65,41 @@ TEST_F(ServicesTest, AnalyticsEventsAreAppendedAsJsonLinesAndKeptInMemory) {
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// Nothing reaches the file without the player's yes: no answer, a no, or an answer that cannot
+// be read. Every call is still kept and reported, saying whether it was recorded.
+TEST_F(ServicesTest, AnalyticsAreRecordedOnlyWhileTheConsentAllowsIt) {
+    auto& sink = AnalyticsSink::Of(rt());
+    const auto file = dir / "analytics.jsonl";
+    sink.SetFile(file.string());
+    std::vector<bool> reported;
+    sink.listener = [&](const AnalyticsSink::Event& e) { reported.push_back(e.recorded); };
+    bool allowed = false;
+    bool broken = false;
+    CustomAnalytics::logLevelStarted("NoAnswer", "MainMenu");
+    sink.consent = [&] {
+        if (broken) throw std::runtime_error("store gone");
+        return allowed;
+    };
+    CustomAnalytics::logLevelStarted("Declined", "MainMenu");
+    allowed = true;
+    CustomAnalytics::logLevelStarted("Allowed", "MainMenu");
+    broken = true;
+    log::Capture logs;
+    CustomAnalytics::logLevelStarted("Unreadable", "MainMenu");
+    EXPECT_EQ(reported, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(sink.events().size(), 4u);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line)["event"]);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Allowed"}));
+    EXPECT_EQ(logs.Count("store gone"), 1);
+}
+
 TEST_F(ServicesTest, AFailingAnalyticsFileNeverReachesTheCaller) {
     auto& sink = AnalyticsSink::Of(rt());
     Write("blocker", "a file where a folder should be");
     sink.SetFile((dir / "blocker" / "analytics.jsonl").string());
+    sink.consent = [] { return true; };
     sink.listener = [](const AnalyticsSink::Event&) { throw std::runtime_error("listener broke"); };
     log::Capture logs;
     EXPECT_NO_THROW(CustomAnalytics::logLevelStarted("Play", "MainMenu"));
