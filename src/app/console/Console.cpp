@@ -470,9 +470,10 @@ bool Console::CheckRun(const Command& c) {
         const auto eq = kv.find('=');
         const std::string key = kv.substr(0, eq), want = kv.substr(eq + 1);
         if (key == "store") {
-            if (want == "fresh" && !host_.store().All().empty()) {
+            // The store this run started from: an answer given with --consent is on the run line.
+            if (want == "fresh" && !host_.startStore().empty()) {
                 Error("run: the recording started from a fresh store; this run's store already holds " +
-                          std::to_string(host_.store().All().size()) + " keys",
+                          std::to_string(host_.startStore().size()) + " keys",
                       c.line);
                 ok = false;
             }
