@@ -16,23 +16,23 @@ public:
     static T* Instance() { return sky::Runtime::Current().global<Slot>().instance.get(); }
 
     void Awake() override {
-        sky::log::Info("[Singleton] Awake Called of: {}", gameObject().name());
+        sky::log::Debug("[Singleton] Awake Called of: {}", gameObject().name());
         Slot& slot = runtime().template global<Slot>();
         T* self = static_cast<T*>(this);
         if (!slot.instance) {
-            sky::log::Info("[Singleton] _instance == null: {}", gameObject().name());
+            sky::log::Debug("[Singleton] _instance == null: {}", gameObject().name());
             slot.instance = self;
             runtime().DontDestroyOnLoad(gameObject());
             Init();
         } else if (slot.instance.get() == self) {
             Init();
         } else {
-            sky::log::Info("[Singleton] _instance != this: {}", slot.instance->gameObject().name());
+            sky::log::Debug("[Singleton] _instance != this: {}", slot.instance->gameObject().name());
             runtime().Destroy(gameObject());
         }
     }
 
-    virtual void Init() { sky::log::Info("[Singleton] Init Called of: {}", gameObject().name()); }
+    virtual void Init() { sky::log::Debug("[Singleton] Init Called of: {}", gameObject().name()); }
 
 private:
     struct Slot {

@@ -35,7 +35,7 @@ protected:
         rt().AddSceneText("garage_scene", R"({"objects":[]})");
         rt().AddSceneText("MainMenu", R"({"objects":[]})");
         listener_ = log::AddListener([this](log::Level level, std::string_view line) {
-            if (level != log::Level::Info) problems.emplace_back(line);
+            if (level == log::Level::Warn || level == log::Level::Error) problems.emplace_back(line);
         });
     }
     void TearDown() override { log::RemoveListener(listener_); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/GameGlue.h"
+#include "app/CrashLog.h"
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Recorder.h"
@@ -133,6 +134,15 @@ constexpr double kRecordFps = 60;
 
 int Run(Options o) {
     std::string err;
+    // The player's log file (a screenshot run, like its store, leaves no files behind); a crash
+    // is reported there.
+    std::string logFile;
+    if (o.screenshot.empty()) {
+        log::SetFileOutput(true);
+        logFile = log::OpenFile();
+    }
+    crash::Install(logFile);
+    log::Info("skyshift {} starts", SKYSHIFT_VERSION);
     if (!o.host.store && o.screenshot.empty()) {
         if (auto path = PreferenceStore::DefaultPath(); !path.empty())
             o.host.store = path;
@@ -145,10 +155,7 @@ int Run(Options o) {
     o.host.analyticsFile = o.screenshot.empty();
 
     GameHost game;
-    if (!game.Init(o.host, &err)) {
-        std::cerr << "skyshift: " << err << "\n";
-        return 1;
-    }
+    if (!game.Init(o.host, &err)) return crash::Fatal(err);
     Runtime& rt = game.rt();
     Settings& settings = Settings::Of(rt);
     if (o.screenshot.empty()) {
@@ -160,15 +167,9 @@ int Run(Options o) {
     Application::state().launchOpener = o.screenshot.empty();
 
     Display display;
-    if (!display.Open(o, rt.assetsDir(), &err)) {
-        std::cerr << "skyshift: " << err << "\n";
-        return 1;
-    }
+    if (!display.Open(o, rt.assetsDir(), &err)) return crash::Fatal(err);
     Renderer renderer;
-    if (!renderer.Init(&err)) {
-        std::cerr << "skyshift: renderer: " << err << "\n";
-        return 1;
-    }
+    if (!renderer.Init(&err)) return crash::Fatal("renderer: " + err);
     Sound sound;
     if (o.screenshot.empty() && sound.Open()) sound.Attach(rt, static_cast<float>(settings.Number("volume", 1)));
 
@@ -218,6 +219,7 @@ int Run(Options o) {
     double behind = 0;  // recording: real time not yet stepped
     int status = 0;
     for (int frame = 0; status == 0;) {
+        crash::SetScene(rt.activeScene().name());
         int fw = 0, fh = 0, ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(display.window(), &fw, &fh);
         SDL_GetWindowSize(display.window(), &ww, &wh);

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/details/null_mutex.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +22,73 @@
 namespace sky::log {
 namespace {
 
+// The log file's descriptor for a crash handler (read from a signal handler: a lock-free atomic).
+std::atomic<int> gFileFd{-1};
+
+// The log file: created 0600 (also when rotated), size-rotated to skyshift.N.log.
+class PrivateRotatingSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    PrivateRotatingSink(std::filesystem::path file, std::size_t maxBytes, int keep)
+        : file_(std::move(file)), max_(maxBytes), keep_(keep) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file_, ec);
+        if (!ec && size >= max_) Rotate();
+        Open();
+    }
+    ~PrivateRotatingSink() override { Close(); }
+    int fd() const { return fd_; }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        if (fd_ >= 0 && size_ + line.size() > max_ && size_ > 0) {
+            Close();
+            Rotate();
+            Open();
+        }
+        if (fd_ < 0) return;
+        const char* p = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n <= 0) break;  // a full disk loses log lines, never the game
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        size_ += line.size();
+    }
+    void flush_() override {}
+
+private:
+    std::filesystem::path Numbered(int n) const {
+        return file_.parent_path() / (file_.stem().string() + "." + std::to_string(n) + file_.extension().string());
+    }
+    void Rotate() {
+        std::error_code ec;
+        std::filesystem::remove(Numbered(keep_), ec);
+        for (int n = keep_ - 1; n >= 1; --n) std::filesystem::rename(Numbered(n), Numbered(n + 1), ec);
+        std::filesystem::rename(file_, Numbered(1), ec);
+    }
+    void Open() {
+        fd_ = paths::OpenPrivate(file_, O_WRONLY | O_CREAT | O_APPEND);
+        gFileFd = fd_;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file_, ec);
+        size_ = ec ? 0 : static_cast<std::size_t>(size);
+    }
+    void Close() {
+        gFileFd = -1;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    std::filesystem::path file_;
+    std::size_t max_;
+    int keep_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
 struct State {
     std::map<int, Listener> listeners;
     int nextId = 1;
@@ -27,6 +96,8 @@ struct State {
     bool file = false;
     std::shared_ptr<spdlog::logger> consoleLogger;
     std::shared_ptr<spdlog::logger> fileLogger;
+    std::shared_ptr<PrivateRotatingSink> fileSink;
+    std::string filePath;
 };
 
 State& state() {
@@ -36,6 +107,7 @@ State& state() {
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {
+        case Level::Debug: return spdlog::level::debug;
         case Level::Warn: return spdlog::level::warn;
         case Level::Error: return spdlog::level::err;
         default: return spdlog::level::info;
@@ -57,22 +129,7 @@ void Write(Level level, std::string_view raw) {
         s.consoleLogger->log(ToSpd(level), "{}", text);
     }
     if (s.file) {
-        if (!s.fileLogger) {
-            try {
-                // No state folder (no home for this account): the log stays on the console.
-                const auto dir = paths::StateDir();
-                const auto file = FilePath();
-                if (dir.empty() || !paths::MakePrivateDirs(dir))
-                    throw std::runtime_error("no state folder");
-                if (const int fd = paths::OpenPrivate(file, O_WRONLY | O_CREAT | O_APPEND); fd >= 0)
-                    ::close(fd);
-                s.fileLogger = spdlog::basic_logger_st("skyshift-file", file.string());
-                s.fileLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-                s.fileLogger->flush_on(spdlog::level::info);
-            } catch (const std::exception&) {
-                s.file = false;  // a log file we cannot open must not stop the game
-            }
-        }
+        if (!s.fileLogger) OpenFile();
         if (s.fileLogger) s.fileLogger->log(ToSpd(level), "{}", text);
     }
     // Copy: a listener may remove itself.
@@ -89,7 +146,41 @@ int AddListener(Listener listener) {
 
 void RemoveListener(int id) { state().listeners.erase(id); }
 void SetConsoleOutput(bool on) { state().console = on; }
-void SetFileOutput(bool on) { state().file = on; }
+void SetFileOutput(bool on) {
+    State& s = state();
+    s.file = on;
+    if (!on) {
+        s.fileLogger.reset();
+        s.fileSink.reset();
+        s.filePath.clear();
+    }
+}
+
+std::string OpenFile(std::size_t maxBytes, int keep) {
+    State& s = state();
+    if (!s.file) return {};
+    if (s.fileLogger) return s.filePath;
+    // No state folder (no home for this account): the log stays on the terminal.
+    const auto dir = paths::StateDir();
+    if (dir.empty() || !paths::MakePrivateDirs(dir)) {
+        s.file = false;
+        return {};
+    }
+    const auto file = dir / "skyshift.log";
+    auto sink = std::make_shared<PrivateRotatingSink>(file, maxBytes, std::max(1, keep));
+    if (sink->fd() < 0) {
+        s.file = false;  // a log file we cannot open must not stop the game
+        return {};
+    }
+    s.fileSink = sink;
+    s.fileLogger = std::make_shared<spdlog::logger>("skyshift-file", sink);
+    s.fileLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    s.filePath = file.string();
+    return s.filePath;
+}
+
+int FileDescriptor() { return gFileFd.load(); }
+
 std::filesystem::path FilePath() {
     const auto dir = paths::StateDir();
     return state().file && !dir.empty() ? dir / "skyshift.log" : std::filesystem::path();
