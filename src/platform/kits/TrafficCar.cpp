@@ -30,14 +30,19 @@ bool TrafficCar::CarAhead() const {
     fwd.y = 0;
     if (glm::length(fwd) < 1e-4f) return false;
     fwd = glm::normalize(fwd);
-    for (TrafficCar* other : runtime().global<TrafficCars>().live) {
-        if (other == this) continue;
-        const Vec3 d = other->transform().position() - at;
+    auto inLane = [&](const Vec3& p, float gap) {
+        const Vec3 d = p - at;
         const float ahead = glm::dot(d, fwd);
-        if (ahead <= 0.01f || ahead > stopDistance) continue;
+        if (ahead <= 0.01f || ahead > gap || std::abs(d.y) > 3.f) return false;
         const Vec3 side = d - fwd * ahead;
-        if (glm::length(Vec2(side.x, side.z)) < laneWidth) return true;
-    }
+        return glm::length(Vec2(side.x, side.z)) < laneWidth;
+    };
+    for (TrafficCar* other : runtime().global<TrafficCars>().live)
+        if (other != this && inLane(other->transform().position(), stopDistance)) return true;
+    // The player's vehicle on the road: waited behind, far enough back to stay clear of the
+    // camera that follows it (traffic used to shove it along from behind).
+    for (Object* p : runtime().FindObjectsWithTag("Player"))
+        if (p->activeInHierarchy() && inLane(p->transform().position(), playerGap)) return true;
     return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A traffic car: follows its path's waypoint loop at a steady speed and stops short of a car
-// ahead in its lane. The scene gives it the "TrafficCar" tag and a health component.
+// ahead in its lane, and further short of the player's vehicle. The scene gives it the "TrafficCar" tag and a health component.
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -16,6 +16,7 @@ public:
     float speed = 10.f;
     float acceleration = 8.f;
     float stopDistance = 8.f;  // gap kept to a car ahead
+    float playerGap = 16.f;    // gap kept to the player's vehicle ahead
     float laneWidth = 2.5f;
     void fields(FieldVisitor& v) override {
         v.field("path", path);
@@ -23,6 +24,7 @@ public:
         v.field("speed", speed);
         v.field("acceleration", acceleration);
         v.field("stopDistance", stopDistance);
+        v.field("playerGap", playerGap);
         v.field("laneWidth", laneWidth);
         v.state("currentSpeed", currentSpeed);
         v.state("blocked", blocked);

@@ -228,6 +228,25 @@ TEST_F(TrafficTest, CarsKeepASteadySpeedAndStopShortOfACarAhead) {
     EXPECT_GT(follow.transform().position().z, 40.f);
 }
 
+// A car coming up behind the player's vehicle waits further back than behind a car, clear of the
+// camera that follows the player; one flying over the lane holds nobody up.
+TEST_F(TrafficTest, CarsWaitWellBehindThePlayersVehicleButNotBelowOneFlyingOver) {
+    auto& path = *Loop().GetComponent<TrafficPath>();
+    auto& car = Car("Car", path, 0);
+    Object& player = Create("Player");
+    player.SetTag("Player");
+    player.transform().SetPosition({0, 0, 40});
+    Advance(6.0);
+    EXPECT_TRUE(car.blocked);
+    const float gap = 40.f - car.transform().position().z;
+    EXPECT_LE(gap, car.playerGap + 0.5f);
+    EXPECT_GT(gap, car.stopDistance + 4.f);  // further back than behind a car
+    player.transform().SetPosition({0, 30, 40});
+    Advance(6.0);
+    EXPECT_FALSE(car.blocked);
+    EXPECT_GT(car.transform().position().z, 60.f);
+}
+
 TEST_F(TrafficTest, ADeactivatedCarIsReplacedByAFreshCloneAfterTheDelay) {
     Object& loop = Loop();
     Object& tpl = Create("CarTpl");
