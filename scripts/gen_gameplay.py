@@ -266,8 +266,11 @@ def fly_bike():
                                    cameras=["/FlyBike/FlightCameras/ChaseCam",
                                             "/FlyBike/FlightCameras/CockpitCam"])],
             active=False, children=[
-            obj("ChaseCam", [comp("Camera", depth=2)], position=(0, 5, -14), rotation=(12, 0, 0)),
-            obj("CockpitCam", [comp("Camera", depth=2, fieldOfView=70)], position=(0, 0.9, 1))]),
+            # Low behind, so the aircraft sits under what it flies at; the cockpit view is at
+            # the nose, ahead of the body (it used to look through the body's top).
+            obj("ChaseCam", [comp("Camera", depth=2)], position=(0, 3.4, -13), rotation=(6, 0, 0)),
+            obj("CockpitCam", [comp("Camera", depth=2, fieldOfView=70, nearClip=0.2)],
+                position=(0, 0.55, 2.6))]),
         rotate_cam()])
 
 
@@ -565,8 +568,11 @@ def hud():
             image("#00000080", "MinimapFrame", raycastTarget=False),
             comp("Minimap", range=250, size=220)]),
         controls, bike_controls, fly_controls,
-        ui("ScoreText", (300, 90), active=False, components=[text("+30", 64, "#F2C94C"),
-                                                              comp("FalseThis")]),
+        # The score popup is placed at its anchor: under the kill counter, clear of the end
+        # panels that come up while it shows.
+        obj("ScoreText", [{"type": "RectTransform", "size": [260, 80], "anchor": [0.729, 0.903],
+                           "pivot": [0.5, 1]}, text("+30", 64, "#F2C94C"), comp("FalseThis")],
+            position=(0, 0, 0), active=False),
         story, pause, failed, time_over, won,
         ui("Fade", (0, 0), stretch=True, components=[
             comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),

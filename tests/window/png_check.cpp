@@ -3,6 +3,7 @@
 //   png_check FILE [--min-colours N] [--brighter-than FILE2]
 //             [--region X0 Y0 X1 Y1 RRGGBB]...      most of the region is that colour
 //             [--differs-from FILE2 X0 Y0 X1 Y1]... the region has changed from FILE2's
+//             [--has X0 Y0 X1 Y1 RRGGBB N]...      at least N pixels of the region are that colour
 // Regions are in the picture's pixels, origin upper left, X1 and Y1 excluded.
 #include <stb/stb_image.h>
 
@@ -85,7 +86,24 @@ struct ColourCheck {
     Region r;
     int rgb[3];
     std::string name;
+    long atLeast = -1;  // -1: most of the region; else this many pixels
 };
+
+// A colour RRGGBB from argv[++i] into c; false with the reason.
+bool ParseColour(char** argv, int argc, int& i, ColourCheck& c, std::string& why) {
+    if (i + 1 >= argc) {
+        why = "region " + c.r.text() + " needs a colour RRGGBB";
+        return false;
+    }
+    c.name = argv[++i];
+    if (c.name.size() != 6 || !std::all_of(c.name.begin(), c.name.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; })) {
+        why = "\"" + c.name + "\" is not a colour RRGGBB";
+        return false;
+    }
+    const unsigned long v = std::strtoul(c.name.c_str(), nullptr, 16);
+    c.rgb[0] = static_cast<int>(v >> 16 & 255), c.rgb[1] = static_cast<int>(v >> 8 & 255), c.rgb[2] = static_cast<int>(v & 255);
+    return true;
+}
 struct ChangeCheck {
     Region r;
     std::string other;
@@ -94,7 +112,8 @@ struct ChangeCheck {
 int Usage(const std::string& why) {
     std::fprintf(stderr,
                  "png_check: %s\nusage: png_check FILE [--min-colours N] [--brighter-than FILE2]\n"
-                 "                 [--region X0 Y0 X1 Y1 RRGGBB]... [--differs-from FILE2 X0 Y0 X1 Y1]...\n",
+                 "                 [--region X0 Y0 X1 Y1 RRGGBB]... [--differs-from FILE2 X0 Y0 X1 Y1]...\n"
+                 "                 [--has X0 Y0 X1 Y1 RRGGBB N]...\n",
                  why.c_str());
     return 2;
 }
@@ -114,15 +133,14 @@ int main(int argc, char** argv) {
             if (!ParseInt(argv[++i], minColours)) return Usage(std::string("--min-colours: \"") + argv[i] + "\" is not a count");
         } else if (a == "--brighter-than" && i + 1 < argc) {
             brighterThan = argv[++i];
-        } else if (a == "--region") {
+        } else if (a == "--region" || a == "--has") {
             ColourCheck c;
-            if (!ParseRegion(argv, argc, i, c.r, why)) return Usage("--region " + why);
-            if (i + 1 >= argc) return Usage("--region " + c.r.text() + " needs a colour RRGGBB");
-            c.name = argv[++i];
-            if (c.name.size() != 6 || !std::all_of(c.name.begin(), c.name.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; }))
-                return Usage("--region: \"" + c.name + "\" is not a colour RRGGBB");
-            const unsigned long v = std::strtoul(c.name.c_str(), nullptr, 16);
-            c.rgb[0] = static_cast<int>(v >> 16 & 255), c.rgb[1] = static_cast<int>(v >> 8 & 255), c.rgb[2] = static_cast<int>(v & 255);
+            if (!ParseRegion(argv, argc, i, c.r, why) || !ParseColour(argv, argc, i, c, why)) return Usage(a + " " + why);
+            if (a == "--has") {
+                int n = 0;
+                if (i + 1 >= argc || !ParseInt(argv[++i], n)) return Usage("--has " + c.r.text() + " " + c.name + " needs a pixel count");
+                c.atLeast = n;
+            }
             colourChecks.push_back(c);
         } else if (a == "--differs-from" && i + 1 < argc) {
             ChangeCheck c;
@@ -182,9 +200,15 @@ int main(int argc, char** argv) {
                 matching += near;
             }
         const double share = static_cast<double>(matching) / static_cast<double>(total);
-        std::printf("%s: region %s: %.0f%% near %s (mean %02X%02X%02X)\n", argv[1], c.r.text().c_str(), share * 100,
-                    c.name.c_str(), static_cast<int>(m[0] / total), static_cast<int>(m[1] / total), static_cast<int>(m[2] / total));
-        if (share < kRegionShare) {
+        std::printf("%s: region %s: %.0f%% (%ld pixels) near %s (mean %02X%02X%02X)\n", argv[1], c.r.text().c_str(), share * 100,
+                    matching, c.name.c_str(), static_cast<int>(m[0] / total), static_cast<int>(m[1] / total), static_cast<int>(m[2] / total));
+        if (c.atLeast >= 0) {
+            if (matching < c.atLeast) {
+                std::fprintf(stderr, "%s: region %s has %ld pixels of %s (at least %ld expected)\n", argv[1], c.r.text().c_str(),
+                             matching, c.name.c_str(), c.atLeast);
+                status = 1;
+            }
+        } else if (share < kRegionShare) {
             std::fprintf(stderr, "%s: region %s is not %s (%.0f%% of it is, %.0f%% expected)\n", argv[1], c.r.text().c_str(),
                          c.name.c_str(), share * 100, kRegionShare * 100);
             status = 1;

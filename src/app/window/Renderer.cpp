@@ -9,10 +9,15 @@
 #include <compare>
 #include <functional>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/window/Effects.h"
 #include "app/window/Meshes.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
@@ -139,6 +144,10 @@ struct Renderer::Gpu {
     std::map<const Texture*, GLuint> textures;
     std::map<const ParticleSystem*, std::vector<Particle>> particles;
     GLuint streakVao = 0, streakVbo = 0;  // weather streaks, rewritten every frame
+    // The frame's camera, for the overlays drawn in the 2D pass.
+    glm::mat4 viewProj{1};
+    Ref<Object> camera;
+    float fov = 60;
     std::vector<float> streaks;
     GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
         uFogColor, uFogDensity, uUnlit;
@@ -179,6 +188,47 @@ struct Renderer::Gpu {
         return meshes[static_cast<int>(m)] = g;
     }
 };
+
+namespace {
+
+// Where an object is drawn: a moving body (and what rides on it, cameras included) between the
+// poses of its last two physics steps, `alpha` of the way (physics steps at 50 a second, the
+// display at its own rate). A body moved by code since its last step is drawn where it is.
+class Shown {
+public:
+    explicit Shown(float alpha) : alpha_(alpha) {}
+    glm::mat4 operator()(const Object& o) {
+        const glm::mat4 world = o.transform().localToWorld();
+        const glm::mat4* c = Correction(o);
+        return c ? *c * world : world;
+    }
+
+private:
+    const glm::mat4* Correction(const Object& o) {
+        auto it = cache_.find(&o);
+        if (it != cache_.end()) return it->second ? &*it->second : nullptr;
+        std::optional<glm::mat4> c;
+        if (auto* rb = o.GetComponent<Rigidbody>(); rb && rb->hasBody() && !rb->isKinematic && rb->enabled()) {
+            const Rigidbody::StepPoses& s = rb->stepPoses();
+            const Transform& t = o.transform();
+            if (s.steps >= 2 && t.position() == s.after && t.rotation() == s.afterRot) {
+                const Vec3 p = glm::mix(s.before, s.after, alpha_);
+                const Quat q = glm::slerp(s.beforeRot, s.afterRot, alpha_);
+                const glm::mat4 now = glm::translate(glm::mat4(1), s.after) * glm::mat4_cast(s.afterRot);
+                c = glm::translate(glm::mat4(1), p) * glm::mat4_cast(q) * glm::inverse(now);
+            }
+        } else if (const Object* parent = o.parent()) {
+            if (const glm::mat4* pc = Correction(*parent)) c = *pc;
+        }
+        auto& slot = cache_[&o];
+        slot = c;
+        return slot ? &*slot : nullptr;
+    }
+    float alpha_;
+    std::unordered_map<const Object*, std::optional<glm::mat4>> cache_;
+};
+
+}  // namespace
 
 Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {}
 Renderer::~Renderer() = default;
@@ -251,14 +301,38 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glViewport(0, 0, w, h);
     glClearColor(std::clamp(sky.r, 0.f, 1.f), std::clamp(sky.g, 0.f, 1.f), std::clamp(sky.b, 0.f, 1.f), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g.camera.reset();
     if (!cam) return;
 
+    const GameClock& clock = rt.clock();
+    Shown shown(std::clamp(static_cast<float>(clock.fixedAccumulator) / static_cast<float>(GameClock::kFixedStep), 0.f, 1.f));
     const Transform& ct = cam->transform();
-    const Vec3 eye = ct.position();
-    const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
+    const glm::mat4 camWorld = shown(cam->gameObject());
+    Vec3 eye = Vec3(camWorld[3]);
+    // A camera riding on the player's vehicle is never drawn from inside a wall: it comes in
+    // along its arm to the first solid thing between them.
+    for (const Object* a = cam->gameObject().parent(); a; a = a->parent()) {
+        if (!a->CompareTag("Player")) continue;
+        const Vec3 pivot = Vec3(shown(*a)[3]) + Vec3(0, 1.5f, 0);
+        const Vec3 arm = eye - pivot;
+        const float len = glm::length(arm);
+        RaycastHit hit;
+        PhysicsSystem* physics = rt.service<PhysicsSystem>();  // looked at, never set up here
+        if (len > 0.5f && physics && physics->RaycastAsBuilt(pivot, arm, len, &hit, a))
+            eye = pivot + arm / len * std::max(0.3f, hit.distance - 0.4f);
+        break;
+    }
+    const Vec3 camFwd = glm::normalize(Vec3(camWorld * glm::vec4(0, 0, 1, 0)));
+    const Vec3 camUp = glm::normalize(Vec3(camWorld * glm::vec4(0, 1, 0, 0)));
+    glm::mat4 view = glm::lookAtLH(eye, eye + camFwd, camUp);
+    if (effects_) view = effects_->Shake() * view;
     const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(w) / std::max(1, h),
                                                  cam->nearClip, cam->farClip);
     const glm::mat4 vp = proj * view;
+    g.viewProj = vp;
+    g.camera = &cam->gameObject();
+    g.fov = cam->fieldOfView;
+    (void)ct;
 
     Vec3 lightDir = glm::normalize(Vec3(-0.4f, -1.f, 0.3f));
     Color lightColor = Color::White();
@@ -311,7 +385,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             if (!c->enabled()) continue;
             if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
                 const Material* mat = mr->drawnMaterial();
-                const glm::mat4 model = o.transform().localToWorld();
+                const glm::mat4 model = shown(o);
                 const Color col = mat ? mat->color : Color(0.8f, 0.8f, 0.8f, 1);
                 const Texture* tex = mat ? mat->mainTexture.get() : nullptr;
                 const Vec2 off = mat ? mat->GetTextureOffset("_MainTex") : Vec2(0, 0);
@@ -329,14 +403,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
                 }
                 if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
-                    const Vec3 p = o.transform().position();
+                    const Vec3 p = Vec3(shown(o)[3]);
                     const Vec3 s = o.transform().lossyScale();
                     glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
                                    glm::scale(glm::mat4(1), Vec3(std::max(1.f, s.x * 1.3f), 1, std::max(1.f, s.z * 1.3f)));
                     shadows.emplace_back(sh, std::clamp(1.f - p.y / 60.f, 0.1f, 0.6f));
                 }
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
-                const glm::mat4 model = o.transform().localToWorld() * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
+                const glm::mat4 model = shown(o) * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
                                         glm::scale(glm::mat4(1), Vec3(sr->size.x, 1, sr->size.y));
                 const Texture* tex = sr->sprite ? sr->sprite->texture.get() : nullptr;
                 const Color col = sr->color;
@@ -365,6 +439,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                                 static_cast<GLsizei>(instances.size() / kInstanceFloats));
     }
     glUniform1i(g.uInstanced, 0);
+    // The fight's effects, then the see-through meshes over them (glass shows what is behind).
+    if (effects_) {
+        glDepthMask(GL_FALSE);
+        effects_->Draw3D([&](sky::Mesh mesh, const glm::mat4& model, const Color& c) {
+            draw(mesh, model, c, nullptr, {0, 0}, {1, 1}, true);
+        });
+        glDepthMask(GL_TRUE);
+    }
     for (auto& f : later) f();
     glDepthMask(GL_FALSE);
     for (auto& [m, a] : shadows) draw(sky::Mesh::Quad, m, Color(0, 0, 0, a), nullptr, {0, 0}, {1, 1}, true);
@@ -429,6 +511,8 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     UISystem& ui = UISystem::Of(rt);
     ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
+    // The aim and damage overlays, under the panels.
+    if (effects_ && gpu_->camera) effects_->Draw2D(dl, gpu_->viewProj, gpu_->camera->transform(), gpu_->fov, w, h);
     const float k = ui.Scale();
     ImFont* const font = ImGui::GetFont();
     // The font's advances at a pixel height of 1, for the shared line breaking.

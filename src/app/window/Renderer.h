@@ -10,6 +10,8 @@
 
 namespace skyshift::window {
 
+class Effects;
+
 class Renderer {
 public:
     Renderer();
@@ -22,10 +24,13 @@ public:
     void DrawUi(sky::Runtime& rt, int w, int h, const sky::Vec2* mouse = nullptr);
     // The GL texture for a generated texture (made on first use).
     unsigned TextureFor(const sky::Texture* t);
+    // The fight's effects and overlays, drawn with the scene (none: not drawn).
+    void SetEffects(Effects* effects) { effects_ = effects; }
 
 private:
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
+    Effects* effects_ = nullptr;
 };
 
 }  // namespace skyshift::window

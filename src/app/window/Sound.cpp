@@ -105,4 +105,14 @@ void Sound::Attach(Runtime& rt, float volume) {
 
 void Sound::Update(Runtime& rt) { impl_->paused = rt.global<Audio::State>().paused; }
 
+void Sound::Play(Runtime& rt, const std::string& name, float volume) {
+    if (!impl_->dev) return;
+    const auto clip = rt.assets().Find<AudioClip>(name);
+    if (!clip) return;
+    auto& s = impl_->cache[clip->name];
+    if (!s) s = std::make_shared<std::vector<float>>(Synth(*clip));
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (impl_->voices.size() < 24) impl_->voices.push_back({s, 0, volume});
+}
+
 }  // namespace skyshift::window

@@ -2,6 +2,7 @@
 // SDL audio: the catalogue's sounds are synthesised at first use and mixed in the audio
 // callback; the global audio pause silences the mix.
 #include <memory>
+#include <string>
 
 namespace sky {
 class Runtime;
@@ -16,6 +17,8 @@ public:
     bool Open();  // false when there is no audio device (the game goes on silently)
     void Attach(sky::Runtime& rt, float volume);
     void Update(sky::Runtime& rt);  // per frame: the pause flag
+    // A catalogue sound played now, beside the game's own (the window's effects).
+    void Play(sky::Runtime& rt, const std::string& clip, float volume);
 
 private:
     struct Impl;

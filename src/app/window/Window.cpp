@@ -24,6 +24,7 @@
 #include "app/console/Recorder.h"
 #include "app/console/Script.h"
 #include "app/window/Controls.h"
+#include "app/window/Effects.h"
 #include "app/window/Inspector.h"
 #include "app/window/Renderer.h"
 #include "app/window/Sound.h"
@@ -171,7 +172,12 @@ int Run(Options o) {
     Renderer renderer;
     if (!renderer.Init(&err)) return crash::Fatal("renderer: " + err);
     Sound sound;
-    if (o.screenshot.empty() && sound.Open()) sound.Attach(rt, static_cast<float>(settings.Number("volume", 1)));
+    const float volume = static_cast<float>(settings.Number("volume", 1));
+    if (o.screenshot.empty() && sound.Open()) sound.Attach(rt, volume);
+    // Before any script runs: the effects watch every frame from the first.
+    Effects effects(rt);
+    effects.play = [&](const std::string& clip, float v) { sound.Play(rt, clip, v * volume); };
+    renderer.SetEffects(&effects);
 
     // Every input of the window reaches the game as a console command, the ones a script gives,
     // so a recording of them replays in `skyshift sim` to the same state.

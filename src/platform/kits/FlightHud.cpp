@@ -5,6 +5,9 @@
 #include <fmt/format.h>
 
 #include "platform/core/Registry.h"
+#include "platform/kits/EnemyAircraft.h"
+#include "platform/kits/EnemyVehicle.h"
+#include "platform/kits/TrafficCar.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/kits/Launcher.h"
 #include "platform/ui/Gui.h"
@@ -12,6 +15,13 @@
 namespace sky {
 
 SKY_REGISTER_COMPONENT(FlightHud);
+
+std::string TargetKind(const Object& o) {
+    if (o.GetComponent<EnemyAircraft>()) return "Enemy jet";
+    if (o.GetComponent<EnemyVehicle>()) return "Enemy car";
+    if (o.GetComponent<TrafficCar>()) return "Car";
+    return "Target";
+}
 
 void FlightHud::OnGUI() {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
@@ -40,7 +50,7 @@ void FlightHud::OnGUI() {
     s.alignment = TextAnchor::MiddleCenter;
     if (Launcher* l = launcher.get()) {
         if (l->target) {
-            Gui::Label(Rect{0, y, w, row}, "Locked: " + l->target->name(), s);
+            Gui::Label(Rect{0, y, w, row}, "Locked: " + TargetKind(*l->target), s);
             y += row;
         }
         if (l->ammoMax > 0)

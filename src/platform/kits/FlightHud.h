@@ -7,6 +7,8 @@
 
 namespace sky {
 
+// What a target is, in the player's words: "Enemy jet", "Enemy car", "Car", else "Target".
+std::string TargetKind(const Object& o);
 
 class FlightHud : public Component {
     SKY_COMPONENT(FlightHud)

@@ -237,6 +237,7 @@ struct PhysicsSystem::Impl {
             r->body->applyTorque(To(rb.pendingTorque));
         }
         rb.pendingForce = rb.pendingTorque = Vec3(0);
+        rb.ForgetSteps();
         r->lastPos = pos;
         r->lastRot = rot;
         rb.SetRecord(r.get());
@@ -381,6 +382,7 @@ struct PhysicsSystem::Impl {
                 const btTransform& w = r.body->getWorldTransform();
                 const btTransform obj = w * btTransform(btQuaternion::getIdentity(), To(-r.com));
                 t.SetPositionAndRotation(From(obj.getOrigin()), From(obj.getRotation()));
+                r.rb->RecordStep(t.position(), t.rotation());
             }
             r.lastPos = t.position();
             r.lastRot = t.rotation();
@@ -588,6 +590,16 @@ bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float max
         dirty_ = false;
         impl_->Rebuild();
     }
+    return Cast(origin, direction, maxDistance, hit, triggers, ignore);
+}
+
+bool PhysicsSystem::RaycastAsBuilt(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                   RaycastHit* hit, const Object* ignore) {
+    return Cast(origin, direction, maxDistance, hit, QueryTriggers::Ignore, ignore);
+}
+
+bool PhysicsSystem::Cast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                         RaycastHit* hit, QueryTriggers triggers, const Object* ignore) {
     const float len = glm::length(direction);
     if (len <= 0 || maxDistance <= 0) return false;
     const Vec3 dir = direction / len;

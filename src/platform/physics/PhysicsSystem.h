@@ -36,6 +36,10 @@ public:
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                  RaycastHit* hit = nullptr, QueryTriggers triggers = QueryTriggers::Ignore,
                  const Object* ignore = nullptr);
+    // The same, on the world as the last step left it: for drawing, which must not change when
+    // bodies are built (a run looks the same drawn or not).
+    bool RaycastAsBuilt(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        RaycastHit* hit = nullptr, const Object* ignore = nullptr);
     void SetGravity(const Vec3& g);
     Vec3 gravity() const;
     int bodyCount() const;     // objects in the Bullet world
@@ -51,6 +55,8 @@ public:
     struct Impl;
 
 private:
+    bool Cast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
+              QueryTriggers triggers, const Object* ignore);
     Runtime* rt_ = nullptr;
     bool dirty_ = false;
     std::unique_ptr<Impl> impl_;

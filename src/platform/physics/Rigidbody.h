@@ -55,6 +55,24 @@ public:
     std::uint64_t serial = 0;
     // Handed to the body when it is built (and cleared then).
     Vec3 pendingForce{0, 0, 0}, pendingTorque{0, 0, 0};
+    // The pose after each of the last two steps, for drawing between them (not state: a
+    // replay's run does not depend on it). `steps` counts steps since the body was built.
+    struct StepPoses {
+        Vec3 before{0, 0, 0}, after{0, 0, 0};
+        Quat beforeRot{1, 0, 0, 0}, afterRot{1, 0, 0, 0};
+        std::uint64_t steps = 0;
+    };
+    const StepPoses& stepPoses() const { return poses_; }
+    void RecordStep(const Vec3& p, const Quat& q) {
+        // A jump no body makes in one step (a teleport) is not drawn as motion.
+        const bool jump = poses_.steps == 0 || math::Distance(p, poses_.after) > 10.f;
+        poses_.before = jump ? p : poses_.after;
+        poses_.beforeRot = jump ? q : poses_.afterRot;
+        poses_.after = p;
+        poses_.afterRot = q;
+        ++poses_.steps;
+    }
+    void ForgetSteps() { poses_.steps = 0; }
     void StoreVelocities(const Vec3& v, const Vec3& w) {
         velocity_ = v;
         angularVelocity_ = w;
@@ -62,6 +80,7 @@ public:
 
 private:
     PhysicsRecord* record_ = nullptr;
+    StepPoses poses_;
     Vec3 velocity_{0, 0, 0};
     Vec3 angularVelocity_{0, 0, 0};
 };

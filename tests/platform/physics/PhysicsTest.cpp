@@ -101,6 +101,24 @@ TEST_F(PhysicsTest, FallingBodyHitsTheGroundOnceAndComesToRest) {
     EXPECT_NEAR(glm::length(Get<Rigidbody>("/Ball").velocity()), 0.f, 0.05f);
 }
 
+// What drawing blends between: the poses after the last two steps; a teleport starts afresh.
+TEST_F(PhysicsTest, ABodyKeepsItsLastTwoStepPosesAndATeleportIsNoMotion) {
+    LoadJson(R"({"objects":[{"name":"B","position":[0,10,0],"components":[
+        {"type":"Rigidbody","useGravity":false},{"type":"SphereCollider"}]}]})");
+    auto& rb = Get<Rigidbody>("/B");
+    rb.SetVelocity({5, 0, 0});
+    Fixed(3);
+    const auto& s = rb.stepPoses();
+    EXPECT_GE(s.steps, 2u);
+    EXPECT_EQ(s.after, Find("/B").transform().position());
+    EXPECT_NEAR(s.after.x - s.before.x, 5 * 0.02f, 1e-3f);
+    Find("/B").transform().SetPosition({100, 10, 0});
+    Fixed();
+    EXPECT_EQ(rb.stepPoses().before, rb.stepPoses().after);
+    Fixed();
+    EXPECT_NEAR(rb.stepPoses().after.x - rb.stepPoses().before.x, 5 * 0.02f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, KinematicBodyStaysPutUnderForceAndFollowsItsTransform) {
     LoadJson(R"({"objects":[{"name":"K","position":[1,2,3],"components":[
         {"type":"Rigidbody","isKinematic":true},{"type":"BoxCollider"}]}]})");

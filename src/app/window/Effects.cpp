@@ -1,0 +1,425 @@
+#include "app/window/Effects.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "gameplay/PT07GamePlay.h"
+#include "platform/kits/FlightHud.h"
+#include "platform/kits/Health.h"
+#include "platform/kits/Launcher.h"
+#include "platform/kits/Munition.h"
+#include "platform/kits/WeaponRack.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+
+namespace skyshift::window {
+
+using namespace sky;
+
+namespace {
+
+constexpr float kMarkerTime = 0.25f;
+constexpr float kFlashTime = 0.7f;
+constexpr float kShakeTime = 0.3f;
+constexpr float kRecentShot = 2.5f;  // a hit this soon after the player fired is the player's
+constexpr float kLowHealth = 0.3f;   // of the mission's hit points
+constexpr float kAimRange = 250.f;
+
+// A deterministic spread for the look (the game's own random source is the game's).
+float Rand(unsigned& s) {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>((s >> 8) & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+
+float SizeOf(const Object& o) {
+    // The widest solid collider of the object, scaled; a car-sized guess without one.
+    float best = 0;
+    for (auto* c : o.GetComponents<BoxCollider>())
+        best = std::max(best, glm::length(c->size * glm::abs(o.transform().lossyScale())));
+    return best > 0 ? std::clamp(best * 0.5f, 1.5f, 8.f) : 2.5f;
+}
+
+ImU32 Col(int r, int g, int b, float a) {
+    return IM_COL32(r, g, b, static_cast<int>(std::clamp(a, 0.f, 1.f) * 255));
+}
+
+}  // namespace
+
+Effects::Effects(Runtime& rt) : rt_(rt) { rt_.AddSystem(this); }
+Effects::~Effects() { rt_.RemoveSystem(this); }
+
+Object* Effects::Player() const {
+    PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get();
+    Object* p = gp ? gp->mainPlayer.get() : nullptr;
+    return p && p->activeInHierarchy() && !p->destroyed() ? p : nullptr;
+}
+
+void Effects::SceneChanged() {
+    tracked_.clear();
+    shots_.clear();
+    puffs_.clear();
+    explosions_.clear();
+    marker_ = flash_ = shake_ = 0;
+    lowHealth_ = false;
+}
+
+void Effects::ObjectDestroyed(Object& o) {
+    // A vehicle destroyed by its last hit: its explosion. The health component untags a dead
+    // player or enemy before it goes; a scene being left frees live, tagged ones.
+    if (!o.CompareTag("Untagged")) return;
+    for (auto& t : tracked_)
+        if (t.raw == &o && t.hp > 0) {
+            if (now_ - lastPlayerShot_ < kRecentShot && !o.CompareTag("Player")) marker_ = kMarkerTime;
+            Death(o.transform().position(), t.size);
+            t.hp = 0;
+        }
+}
+
+void Effects::Death(const Vec3& at, float size) {
+    Explosion e;
+    e.at = at;
+    e.size = size;
+    for (int i = 0; i < 12; ++i) {
+        const float a = Rand(seed_) * 6.2832f, up = 6 + Rand(seed_) * 10;
+        const float out = 4 + Rand(seed_) * 8;
+        e.debris.push_back({at + Vec3(0, 0.5f, 0), Vec3(std::cos(a) * out, up, std::sin(a) * out),
+                            Vec3(Rand(seed_), Rand(seed_), Rand(seed_)) * 720.f,
+                            0.25f + Rand(seed_) * 0.45f});
+    }
+    explosions_.push_back(std::move(e));
+    if (play) play("Explosion", 1.f);
+}
+
+void Effects::PlayerHit(const std::vector<Shot>& gone) {
+    Object* me = Player();
+    if (!me) return;
+    const Vec3 at = me->transform().position();
+    // The round that hit came from the shooter: back along its flight. Else the nearest enemy.
+    hitFrom_ = Vec3(0);
+    float best = 12;
+    for (const Shot& s : gone)
+        if (s.enemy && math::Distance(s.last, at) < best) {
+            best = math::Distance(s.last, at);
+            hitFrom_ = -s.forward;
+        }
+    if (hitFrom_ == Vec3(0)) {
+        float nearest = 400;
+        for (Object* e : rt_.FindObjectsWithTag("Enemy"))
+            if (const float d = math::Distance(e->transform().position(), at); d < nearest && d > 1e-3f) {
+                nearest = d;
+                hitFrom_ = (e->transform().position() - at) / d;
+            }
+    }
+    flash_ = kFlashTime;
+    shake_ = kShakeTime;
+    if (play) play("Hit", 1.f);
+}
+
+void Effects::EndFrame() {
+    const float dt = GameClock::Seconds(rt_.clock().deltaUnscaled);
+    const bool running = rt_.clock().timeScale > 0 && rt_.clock().deltaScaled > 0;
+    now_ += dt;
+    marker_ = std::max(0.f, marker_ - dt);
+    flash_ = std::max(0.f, flash_ - dt);
+    shake_ = std::max(0.f, shake_ - dt);
+    if (running) {
+        for (auto& e : explosions_) e.age += dt;
+        std::erase_if(explosions_, [](const Explosion& e) { return e.age > 3.f; });
+        for (auto& p : puffs_) p.age += dt;
+        std::erase_if(puffs_, [](const Puff& p) { return p.age > p.life; });
+    }
+    Object* me = Player();
+
+    // Shots: new ones are noted (a player's shot makes the next hits the player's), missiles
+    // leave smoke, and the enemy rounds that are gone may be what hit the player.
+    std::unordered_map<const Object*, std::size_t> knownShots;
+    for (std::size_t i = 0; i < shots_.size(); ++i)
+        if (Object* o = shots_[i].object.get()) knownShots[o] = i;
+    std::vector<Shot> shots;
+    std::vector<bool> alive(shots_.size(), false);
+    for (Munition* m : rt_.FindObjectsOfType<Munition>()) {
+        Object& o = m->gameObject();
+        if (o.destroyed()) continue;
+        const Vec3 p = o.transform().position();
+        auto it = knownShots.find(&o);
+        Shot s;
+        if (it != knownShots.end()) {
+            s = shots_[it->second];
+            alive[it->second] = true;
+        } else {
+            s.object = &o;
+            s.from = p;
+            s.enemy = o.CompareTag("EnemyBullet");
+            s.missile = m->explosive;
+            if (me && m->shooter.get() == me) lastPlayerShot_ = now_;
+        }
+        s.last = p;
+        s.forward = o.transform().forward();
+        if (s.missile && running && (s.smokeDue -= dt) <= 0) {
+            puffs_.push_back({p - s.forward * 0.8f, 0, 1.4f + Rand(seed_) * 0.6f});
+            s.smokeDue = 0.025f;
+        }
+        shots.push_back(s);
+    }
+    std::vector<Shot> gone;  // the shots that ended this frame
+    for (std::size_t i = 0; i < shots_.size(); ++i)
+        if (!alive[i]) gone.push_back(shots_[i]);
+    shots_ = std::move(shots);
+
+    // Health: a fall on the player's form is a hit taken, on anything else soon after the
+    // player fired a hit made; a fall to nothing is a death.
+    std::unordered_map<const Object*, std::size_t> known;
+    for (std::size_t i = 0; i < tracked_.size(); ++i)
+        if (Object* o = tracked_[i].object.get()) known[o] = i;
+    std::vector<Tracked> next;
+    bool playerHit = false;
+    rt_.ForEachObject([&](Object& o) {
+        if (o.destroyed()) return;
+        auto* h = o.GetComponent<IHealth>();
+        if (!h) return;
+        auto it = known.find(&o);
+        if (!o.activeInHierarchy() && it == known.end()) return;
+        Tracked t;
+        t.object = &o;
+        t.raw = &o;
+        t.hp = h->hitPoints();
+        t.position = o.transform().position();
+        t.size = SizeOf(o);
+        if (it != known.end()) {
+            const int before = tracked_[it->second].hp;
+            if (t.hp < before && before > 0) {
+                if (&o == me) playerHit = true;
+                else if (now_ - lastPlayerShot_ < kRecentShot) marker_ = kMarkerTime;
+                if (t.hp <= 0) Death(t.position, t.size);
+            }
+        }
+        if (o.activeInHierarchy()) next.push_back(t);
+    });
+    tracked_ = std::move(next);
+    if (playerHit) PlayerHit(gone);
+
+    // Low health: a warning beep each second while it lasts.
+    lowHealth_ = false;
+    if (PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get(); gp && me && gp->maxHealth > 0)
+        if (auto* h = me->GetComponent<IHealth>())
+            lowHealth_ = h->hitPoints() > 0 && h->hitPoints() < gp->maxHealth * kLowHealth;
+    if (lowHealth_ && running && (lowBeep_ -= dt) <= 0) {
+        lowBeep_ = 1.f;
+        if (play) play("Beep", 0.6f);
+    }
+    if (!lowHealth_) lowBeep_ = 0;
+}
+
+glm::mat4 Effects::Shake() const {
+    if (shake_ <= 0) return glm::mat4(1);
+    const float k = shake_ / kShakeTime;
+    const float a = std::sin(now_ * 71.f) * 0.9f * k, b = std::cos(now_ * 53.f) * 0.7f * k;
+    return glm::rotate(glm::rotate(glm::mat4(1), glm::radians(a), Vec3(1, 0, 0)), glm::radians(b),
+                       Vec3(0, 1, 0));
+}
+
+void Effects::Draw3D(const DrawFn& draw) const {
+    auto at = [](const Vec3& p, const Quat& q, const Vec3& s) {
+        return glm::translate(glm::mat4(1), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1), s);
+    };
+    // Tracers: a bright streak behind every round; missiles: a hot glow at the tail.
+    for (const Shot& s : shots_) {
+        const Object* o = s.object.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        const Quat q = o->transform().rotation();
+        const Vec3 p = o->transform().position();
+        if (s.missile) {
+            draw(Mesh::Sphere, at(p - s.forward * 0.9f, q, Vec3(0.7f)), Color(1, 0.75f, 0.3f, 0.9f));
+            continue;
+        }
+        const float len = std::clamp(math::Distance(p, s.from), 0.5f, 14.f);
+        const Color c = s.enemy ? Color(1, 0.35f, 0.2f, 1) : Color(1, 0.92f, 0.45f, 1);
+        draw(Mesh::Box, at(p - s.forward * (len * 0.5f), q, Vec3(0.16f, 0.16f, len)), c);
+    }
+    for (const Puff& p : puffs_) {
+        const float t = p.age / p.life;
+        draw(Mesh::Sphere, at(p.at + Vec3(0, p.age * 0.8f, 0), Quat(1, 0, 0, 0), Vec3(0.5f + 2.2f * t)),
+             Color(0.75f, 0.75f, 0.75f, 0.55f * (1 - t)));
+    }
+    for (const Explosion& e : explosions_) {
+        const float s = e.size;
+        if (e.age < 0.15f) {  // the flash
+            const float t = e.age / 0.15f;
+            draw(Mesh::Sphere, at(e.at, Quat(1, 0, 0, 0), Vec3(s * (2.5f + 4.f * t))),
+                 Color(1, 1, 0.85f, 0.95f * (1 - t)));
+        }
+        if (e.age < 1.1f) {  // the fireball, with a hotter core
+            const float t = e.age / 1.1f;
+            draw(Mesh::Sphere, at(e.at + Vec3(0, t * s * 0.6f, 0), Quat(1, 0, 0, 0), Vec3(s * (2.f + 2.5f * t))),
+                 Color(1, 0.6f - 0.35f * t, 0.12f, 0.95f * (1 - t * t)));
+            draw(Mesh::Sphere, at(e.at + Vec3(0, t * s * 0.5f, 0), Quat(1, 0, 0, 0), Vec3(s * (1.1f + 1.2f * t))),
+                 Color(1, 0.92f, 0.5f, 0.9f * (1 - t)));
+        }
+        for (int i = 0; i < 6; ++i) {  // the smoke, rising
+            const float t = std::clamp((e.age - 0.2f - i * 0.08f) / 2.6f, 0.f, 1.f);
+            if (t <= 0 || t >= 1) continue;
+            const Vec3 off(std::sin(i * 2.1f) * s * 0.6f, s * 0.4f + t * s * 2.5f, std::cos(i * 2.1f) * s * 0.6f);
+            draw(Mesh::Sphere, at(e.at + off, Quat(1, 0, 0, 0), Vec3(s * (1.5f + 2.5f * t))),
+                 Color(0.22f, 0.21f, 0.2f, 0.7f * (1 - t)));
+        }
+        if (e.age < 2.f)  // the debris, thrown and falling
+            for (const Debris& d : e.debris) {
+                Vec3 p = d.from + d.velocity * e.age + Vec3(0, -9.81f, 0) * (0.5f * e.age * e.age);
+                p.y = std::max(p.y, 0.1f);
+                const Quat q = math::Euler(d.spin * e.age);
+                draw(Mesh::Box, at(p, q, Vec3(d.size, d.size * 0.6f, d.size * 1.3f)), Color(0.12f, 0.1f, 0.09f, 1));
+            }
+    }
+}
+
+void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fovY, int w,
+                     int h) const {
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h), k = fh / 720.f;
+    auto project = [&](const Vec3& p, ImVec2* out) {
+        const glm::vec4 c = vp * glm::vec4(p, 1);
+        if (c.w <= 0.05f) return false;
+        *out = ImVec2((c.x / c.w * 0.5f + 0.5f) * fw, (0.5f - c.y / c.w * 0.5f) * fh);
+        return true;
+    };
+    PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get();
+    Object* me = Player();
+    // In play: the controls are up (not paused, no end panel, no briefing).
+    bool playing = false;
+    if (gp && me)
+        if (Object* c = gp->controllesBt.get(); c && c->activeInHierarchy())
+            playing = std::abs(c->transform().lossyScale().x) > 1e-3f;
+
+    if (playing) {
+        // The crosshair: where the current weapon's rounds would meet the world.
+        Launcher* l = nullptr;
+        if (auto* rack = me->GetComponent<WeaponRack>()) {
+            l = rack->current();
+            if (!l && !rack->launchers.empty()) l = rack->launchers.front().get();
+        }
+        if (l) {
+            const Transform& m = l->muzzle ? l->muzzle->transform() : l->transform();
+            Vec3 aim = m.position() + m.forward() * kAimRange;
+            RaycastHit hit;
+            if (PhysicsSystem* physics = rt_.service<PhysicsSystem>();
+                physics && physics->RaycastAsBuilt(m.position(), m.forward(), kAimRange, &hit, me))
+                aim = hit.point;
+            ImVec2 c;
+            if (project(aim, &c)) {
+                const float r = 13 * k, gap = 5 * k, len = 9 * k;
+                for (int pass = 0; pass < 2; ++pass) {
+                    const ImU32 col = pass == 0 ? Col(0, 0, 0, 0.6f) : Col(0, 255, 150, 1);
+                    const float th = (pass == 0 ? 4.f : 2.f) * k;
+                    dl->AddCircle(c, r, col, 32, th);
+                    dl->AddLine(ImVec2(c.x - r - len, c.y), ImVec2(c.x - r + gap, c.y), col, th);
+                    dl->AddLine(ImVec2(c.x + r - gap, c.y), ImVec2(c.x + r + len, c.y), col, th);
+                    dl->AddLine(ImVec2(c.x, c.y - r - len), ImVec2(c.x, c.y - r + gap), col, th);
+                    dl->AddLine(ImVec2(c.x, c.y + r - gap), ImVec2(c.x, c.y + r + len), col, th);
+                    dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
+                }
+                if (marker_ > 0) {  // the hit marker: an X round the crosshair
+                    const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
+                    for (int sx : {-1, 1})
+                        for (int sy : {-1, 1})
+                            dl->AddLine(ImVec2(c.x + sx * d0, c.y + sy * d0), ImVec2(c.x + sx * d1, c.y + sy * d1),
+                                        Col(255, 255, 255, a), 3.f * k);
+                }
+            }
+        }
+        // The lock: a bracket round each locked target, with what it is and how far.
+        std::vector<Launcher*> launchers;
+        if (auto* rack = me->GetComponent<WeaponRack>())
+            for (auto& ref : rack->launchers)
+                if (Launcher* x = ref.get(); x && x->target && x->isActiveAndEnabled()) launchers.push_back(x);
+        std::vector<const Object*> drawn;
+        for (Launcher* x : launchers) {
+            const Object* t = x->target.get();
+            if (!t || std::find(drawn.begin(), drawn.end(), t) != drawn.end()) continue;
+            drawn.push_back(t);
+            ImVec2 c;
+            const Vec3 p = t->transform().position();
+            if (!project(p, &c)) continue;
+            const float dist = std::max(1.f, math::Distance(p, camera.position()));
+            const float px = SizeOf(*t) * (fh * 0.5f) / (std::tan(glm::radians(fovY) * 0.5f) * dist);
+            const float r = std::clamp(px, 18 * k, 160 * k), arm = r * 0.45f;
+            const ImU32 col = Col(255, 176, 0, 1);  // amber: apart from the reds of the scene
+            for (int sx : {-1, 1})
+                for (int sy : {-1, 1}) {
+                    const ImVec2 corner(c.x + sx * r, c.y + sy * r);
+                    dl->AddLine(corner, ImVec2(corner.x - sx * arm, corner.y), col, 3.f * k);
+                    dl->AddLine(corner, ImVec2(corner.x, corner.y - sy * arm), col, 3.f * k);
+                }
+            const std::string label = fmt::format("{}  {:.0f} m", TargetKind(*t), dist);
+            ImFont* font = ImGui::GetFont();
+            const float size = 18 * k;
+            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
+            const ImVec2 at(c.x - ts.x / 2, c.y + r + 4 * k);
+            dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), label.c_str());
+            dl->AddText(font, size, at, col, label.c_str());
+        }
+    }
+
+    // A hit taken: red at the edge toward the shooter (all round when it is not known).
+    auto edge = [&](int side, float a) {
+        const ImU32 red = Col(230, 20, 20, a), clear = Col(230, 20, 20, 0);
+        const float bw = fw * 0.16f, bh = fh * 0.2f;
+        switch (side) {
+            case 0: dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(fw, bh), red, red, clear, clear); break;
+            case 1: dl->AddRectFilledMultiColor(ImVec2(fw - bw, 0), ImVec2(fw, fh), clear, red, red, clear); break;
+            case 2: dl->AddRectFilledMultiColor(ImVec2(0, fh - bh), ImVec2(fw, fh), clear, clear, red, red); break;
+            default: dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(bw, fh), red, clear, clear, red); break;
+        }
+    };
+    if (flash_ > 0) {
+        const float a = 0.85f * flash_ / kFlashTime;
+        if (hitFrom_ == Vec3(0)) {
+            for (int s = 0; s < 4; ++s) edge(s, a * 0.7f);
+        } else {
+            const float x = glm::dot(hitFrom_, camera.right()), z = glm::dot(hitFrom_, camera.forward());
+            const float ang = glm::degrees(std::atan2(x, z));  // 0 ahead, 90 right
+            if (std::abs(ang) <= 45) edge(0, a);
+            else if (std::abs(ang) >= 135) edge(2, a);
+            else edge(ang > 0 ? 1 : 3, a);
+        }
+    }
+    if (gp && lowHealth_) {
+        // Low health: the edges pulse red and the bar says so.
+        const float pulse = 0.22f + 0.14f * std::sin(now_ * 6.f);
+        for (int s = 0; s < 4; ++s) edge(s, pulse);
+    }
+    // The health bar flashes with each hit and while health is low.
+    if (gp && (flash_ > 0 || lowHealth_))
+        if (Image* bar = gp->healthBar.get(); bar && bar->gameObject().activeInHierarchy()) {
+            Object* frame = bar->gameObject().parent() ? bar->gameObject().parent() : &bar->gameObject();
+            if (auto* rect = frame->GetComponent<RectTransform>(); rect && std::abs(frame->transform().lossyScale().x) > 1e-3f) {
+                const UISystem& ui = UISystem::Of(rt_);
+                const Rect cr = rect->canvasRect();
+                const Vec2 a = ui.CanvasToScreen({cr.x, cr.y + cr.height}), b = ui.CanvasToScreen({cr.x + cr.width, cr.y});
+                const float on = flash_ > 0 ? (std::fmod(flash_, 0.2f) < 0.1f ? 0.75f : 0.2f)
+                                            : 0.25f + 0.25f * std::sin(now_ * 6.f);
+                dl->AddRect(ImVec2(a.x - 3 * k, a.y - 3 * k), ImVec2(b.x + 3 * k, b.y + 3 * k), Col(255, 60, 50, on), 6 * k, 0, 4 * k);
+                dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y), Col(255, 255, 255, on * 0.35f), 6 * k);
+                if (lowHealth_) {
+                    const char* warn = "LOW HEALTH";
+                    ImFont* font = ImGui::GetFont();
+                    const float size = 20 * k;
+                    // Inside the bar, over its fill: nothing else is drawn there.
+                    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, warn);
+                    const ImVec2 at((a.x + b.x - ts.x) / 2, (a.y + b.y - ts.y) / 2);
+                    dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.9f), warn);
+                    dl->AddText(font, size, at, Col(255, 255, 255, 0.75f + 0.25f * std::sin(now_ * 6.f)), warn);
+                }
+            }
+        }
+}
+
+}  // namespace skyshift::window

@@ -1,0 +1,94 @@
+#pragma once
+// What the window shows of the fight, on top of the scene: the crosshair where the current weapon
+// aims, tracers and missile smoke, the lock bracket with the target's kind, a hit marker on each
+// hit, an explosion at each death, and the player's own hits felt (a red flash at the edge toward
+// the shooter, a shake, the health bar flashing, a low-health warning). It only watches the game
+// (it is a host module seeing every frame, the ones a script steps included) and never changes
+// it, so a run looks the same headless, in the window and in its replay.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/Runtime.h"
+#include "platform/render/Renderers.h"
+
+struct ImDrawList;
+
+namespace skyshift::window {
+
+class Effects : public sky::System {
+public:
+    explicit Effects(sky::Runtime& rt);
+    ~Effects() override;
+
+    void EndFrame() override;
+    void SceneChanged() override;
+    void ObjectDestroyed(sky::Object& o) override;
+
+    // Sounds by catalogue name (the window's mixer); none without it.
+    std::function<void(const std::string& clip, float volume)> play;
+
+    // The 3D part, drawn after the solid scene (depth test on, no depth writes).
+    using DrawFn = std::function<void(sky::Mesh, const glm::mat4& model, const sky::Color&)>;
+    void Draw3D(const DrawFn& draw) const;
+    // The 2D part, under the UI canvases: `viewProj` is the camera's of the frame just drawn.
+    void Draw2D(ImDrawList* dl, const glm::mat4& viewProj, const sky::Transform& camera, float fovY,
+                int w, int h) const;
+    // A small turn of the view while a hit shakes the camera (identity otherwise).
+    glm::mat4 Shake() const;
+
+    // For tests and the inspector.
+    int explosions() const { return static_cast<int>(explosions_.size()); }
+    bool flashing() const { return flash_ > 0; }
+
+private:
+    struct Tracked {
+        sky::Ref<sky::Object> object;
+        const sky::Object* raw = nullptr;  // only compared: the handle reads empty once destroyed
+        int hp = 0;
+        sky::Vec3 position{0, 0, 0};
+        float size = 2;
+    };
+    struct Shot {
+        sky::Ref<sky::Object> object;
+        sky::Vec3 from{0, 0, 0}, last{0, 0, 0}, forward{0, 0, 1};
+        bool enemy = false, missile = false;
+        float smokeDue = 0;
+    };
+    struct Puff {
+        sky::Vec3 at;
+        float age = 0, life = 1.6f;
+    };
+    struct Debris {
+        sky::Vec3 from, velocity, spin;
+        float size;
+    };
+    struct Explosion {
+        sky::Vec3 at;
+        float size = 2, age = 0;
+        std::vector<Debris> debris;
+    };
+
+    sky::Object* Player() const;
+    void Death(const sky::Vec3& at, float size);
+    void PlayerHit(const std::vector<Shot>& gone);
+
+    sky::Runtime& rt_;
+    std::vector<Tracked> tracked_;
+    std::vector<Shot> shots_;
+    std::vector<Puff> puffs_;
+    std::vector<Explosion> explosions_;
+    unsigned seed_ = 1;
+    float now_ = 0;
+    float lastPlayerShot_ = -100;
+    float marker_ = 0;      // hit marker left, seconds
+    float flash_ = 0;       // damage flash left
+    float shake_ = 0;
+    sky::Vec3 hitFrom_{0, 0, 0};  // toward the shooter, world; zero: all round
+    float lowBeep_ = 0;
+    bool lowHealth_ = false;
+};
+
+}  // namespace skyshift::window

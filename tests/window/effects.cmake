@@ -1,0 +1,42 @@
+# The fight as the player sees it, mission 1 at 1280 x 720, in the window's own pixels: the
+# crosshair in both forms (green 00FF96, where the weapon's rounds would meet the world), a tracer
+# the frames after a shot (FFEB73), the amber lock bracket round the locked enemy car ahead
+# (FFB000), the red flash at the edge toward the enemy after a hit (the top: it is ahead), and the
+# fireball of an enemy killed beside the car (F08C28). Each picture is a short script, then a few
+# drawn frames.
+if(XVFB_RUN)
+  set(fx ${shots}/effects)
+  file(MAKE_DIRECTORY ${fx})
+  set(start "wait 1\ntap PT07GamePlay.StartLevel\n")
+  set(fly "${start}wait 0.3\ntap PT07GamePlay.ChangeMode\nhold Forward\naxis Mouse Y 0.3\nwait 0.6\naxis Mouse Y 0\nwait 1.6\n")
+  set(near "${start}wait 0.5\ngoto Enemy\nwait 0.1\n")
+  file(WRITE ${fx}/road.script "${start}wait 0.5\n")
+  file(WRITE ${fx}/fly.script "${fly}")
+  file(WRITE ${fx}/fire.script "${fly}press Fire1\n")
+  file(WRITE ${fx}/hurt.script "${fly}hurt 100\n")
+  file(WRITE ${fx}/near.script "${near}")
+  file(WRITE ${fx}/kill.script "${near}kill Enemy\n")
+  foreach(shot road fly fire hurt near kill)
+    add_test(NAME window.shot.fx_${shot}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
+                     --script ${fx}/${shot}.script --screenshot ${fx}/${shot}.png --frames 4)
+    set_tests_properties(window.shot.fx_${shot} PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
+  set(crosshair 00FF96)
+  add_test(NAME window.check.fx_crosshair_road COMMAND png_check ${fx}/road.png --has 590 160 690 260 ${crosshair} 60)
+  add_test(NAME window.check.fx_crosshair_flying COMMAND png_check ${fx}/fly.png --has 590 250 690 350 ${crosshair} 60)
+  add_test(NAME window.check.fx_tracer COMMAND png_check ${fx}/fire.png --has 600 300 680 430 FFEB73 40)
+  add_test(NAME window.check.fx_lock COMMAND png_check ${fx}/fly.png --has 540 520 740 660 FFB000 100)
+  add_test(NAME window.check.fx_damage COMMAND png_check ${fx}/hurt.png --differs-from ${fx}/fly.png 360 0 580 50)
+  add_test(NAME window.check.fx_explosion
+           COMMAND png_check ${fx}/kill.png --has 440 380 840 680 F08C28 5000 --differs-from ${fx}/near.png 440 380 840 680)
+  set_tests_properties(window.check.fx_crosshair_road PROPERTIES DEPENDS window.shot.fx_road)
+  set_tests_properties(window.check.fx_crosshair_flying window.check.fx_lock PROPERTIES DEPENDS window.shot.fx_fly)
+  set_tests_properties(window.check.fx_tracer PROPERTIES DEPENDS window.shot.fx_fire)
+  set_tests_properties(window.check.fx_damage PROPERTIES DEPENDS "window.shot.fx_hurt;window.shot.fx_fly")
+  set_tests_properties(window.check.fx_explosion PROPERTIES DEPENDS "window.shot.fx_kill;window.shot.fx_near")
+  set_tests_properties(window.check.fx_crosshair_road window.check.fx_crosshair_flying window.check.fx_tracer
+                       window.check.fx_lock window.check.fx_damage window.check.fx_explosion
+                       PROPERTIES LABELS window TIMEOUT 60)
+endif()
