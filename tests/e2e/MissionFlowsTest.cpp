@@ -218,8 +218,9 @@ TEST(MissionFlows, PauseFreezesTheCarTheCountdownAndTheOutcomesAndResumeBringsTh
 // car's tuning changes, re-time them (the checkpoint count below tells how far the car got).
 TEST(MissionFlows, Mission4IsWonByDrivingItsRouteToTheParkingSpot) {
     e2e::Run run;
+    // (12.4 to 12.6 s to the first turn: the traffic no longer shoves the car off at the start.)
     ASSERT_EQ(run.Play(IntoMission(4) + "axis Vertical 1\n"
-                                        "wait 11.4\n"
+                                        "wait 12.5\n"
                                         "axis Horizontal 1\n"
                                         "wait 1.2\n"
                                         "axis Horizontal 0\n"
