@@ -12,6 +12,7 @@
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/window/Controls.h"
+#include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -115,6 +116,45 @@ TEST_F(GamepadTest, InvertPitchTurnsTheStickAround) {
     EXPECT_FLOAT_EQ(input().Axis("Mouse Y"), -1.f);
     EXPECT_FLOAT_EQ(input().Axis("Mouse X"), 0.f) << "inside the dead zone";
     EXPECT_FLOAT_EQ(input().Axis("Vertical"), 0.f) << "the right stick only steers";
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+}
+
+// The flying form from the pad's left stick (as from W and S): held up, it takes off from the
+// road and climbs at a steady angle instead of looping; let go, it levels out.
+TEST_F(GamepadTest, TheAssistClimbsSteadilyWhileTheStickIsUpAndLevelsOutAfter) {
+    Start("GamePlay");
+    for (int i = 0; i < 60; ++i) Frame();
+    con_->Run(console::Command{"tap", {"PT07GamePlay.StartLevel"}});
+    for (int i = 0; i < 30; ++i) Frame();
+    con_->Run(console::Command{"tap", {"PT07GamePlay.ChangeMode"}});
+    Frame();
+    sky::Object* fly = game_->rt().activeScene().FindPath("/FlyBike");
+    ASSERT_NE(fly, nullptr);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);        // held up
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);  // "Forward"
+    auto nose = [&] { return glm::degrees(std::asin(std::clamp(fly->transform().forward().y, -1.f, 1.f))); };
+    const float start = fly->transform().position().y;
+    for (int i = 0; i < 120; ++i) Frame();  // two seconds to settle into the climb
+    float last = fly->transform().position().y;
+    for (int second = 0; second < 4; ++second) {
+        for (int i = 0; i < 60; ++i) {
+            Frame();
+            EXPECT_GT(fly->transform().forward().z, 0.5f) << "it looped (second " << second << ")";
+        }
+        const float y = fly->transform().position().y;
+        EXPECT_GT(y - last, 8.f) << "second " << second;
+        EXPECT_NEAR(nose(), 30.f, 8.f) << "second " << second;
+        last = y;
+    }
+    EXPECT_GT(last - start, 50.f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    for (int i = 0; i < 180; ++i) Frame();
+    EXPECT_NEAR(nose(), 0.f, 6.f) << "levelled out";
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/kits/FlightModel.h"
 #include "platform/input/TouchControls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
@@ -23,6 +24,25 @@ std::string Num(double v) {
     if (!s.empty() && s.back() == '.') s.pop_back();
     if (s == "-0" || s.empty()) s = "0";
     return s;
+}
+
+Vec2 FlightAssistStick(const Object& aircraft, float climb, float bank) {
+    const auto* fm = aircraft.GetComponent<FlightModel>();
+    if (!fm) return {0, 0};
+    // The attitude the controls are taking the nose to (the body follows it within a moment).
+    const Vec3 fwd = fm->targetRotation * math::Forward, right = fm->targetRotation * math::Right;
+    const float nose = glm::degrees(std::asin(std::clamp(fwd.y, -1.f, 1.f)));
+    const float wing = glm::degrees(std::asin(std::clamp(right.y, -1.f, 1.f)));  // right wing up
+    constexpr float kAngle = 30.f;
+    // Degrees a step to turn by, then the stick that brings the rate there within a few frames
+    // (the rates follow the stick by the frame time).
+    const float pitchWant = std::clamp((std::clamp(climb, -1.f, 1.f) * kAngle - nose) * 0.1f, -1.6f, 1.6f);
+    const float rollWant = std::clamp((wing + std::clamp(bank, -1.f, 1.f) * kAngle) * 0.05f, -2.f, 2.f);
+    auto stick = [](float now, float want, float rate) {
+        const float v = rate > 0 ? (now + 20.f * (want - now)) / rate : 0.f;
+        return std::round(std::clamp(v, -1.f, 1.f) * 20.f) / 20.f;
+    };
+    return {stick(fm->roll, rollWant, fm->rollRate), stick(fm->pitch, pitchWant, fm->pitchRate)};
 }
 
 namespace {
@@ -341,12 +361,20 @@ void Controls::EndFrame(bool keysForGame) {
         buttons["Fire2"] = buttons["Fire2"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
         buttons["C"] = buttons["C"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
     }
-    // Moving the mouse with the right button held steers the flying form.
+    if (options_.invertPitch) axes["Mouse Y"] = -axes["Mouse Y"];
+    // Keys and sticks through the assist while the flying form is flown (not while the mouse
+    // steers it).
+    if (options_.flightAssist && !rightDown_)
+        if (Object* me = Rt().FindWithTag("Player"); me && me->GetComponent<FlightModel>() && PlayControlsUp()) {
+            const Vec2 s = FlightAssistStick(*me, std::clamp(axes["Mouse Y"], -1.f, 1.f), std::clamp(axes["Mouse X"], -1.f, 1.f));
+            axes["Mouse X"] = s.x;
+            axes["Mouse Y"] = s.y;
+        }
+    // Moving the mouse with the right button held steers the flying form, raw.
     if (rightDown_) {
         axes["Mouse X"] += mouseDelta_.x / 20.f;
-        axes["Mouse Y"] -= mouseDelta_.y / 20.f;
+        axes["Mouse Y"] -= (options_.invertPitch ? -1.f : 1.f) * mouseDelta_.y / 20.f;
     }
-    if (options_.invertPitch) axes["Mouse Y"] = -axes["Mouse Y"];
     for (auto& [n, v] : axes) Axis(n, std::clamp(v, -1.f, 1.f));
     for (auto& [n, b] : buttons) Button(n, b);
     std::vector<std::string> mouse{Num(mouse_.x), Num(mouse_.y), leftDown_ ? "down" : "up"};

@@ -21,11 +21,19 @@ namespace skyshift::window {
 // text says, so a replay of the text gives the same.
 std::string Num(double v);
 
+// The flight assist: the stick ("Mouse X", "Mouse Y") that takes the flying form toward a climb
+// of `climb` x 30 degrees (-1..1, negative a dive) and a bank of `bank` x 30 degrees (positive
+// right wing down), from where its controls now take the nose. Steps of 0.05.
+sky::Vec2 FlightAssistStick(const sky::Object& aircraft, float climb, float bank);
+
 class Controls {
 public:
     struct Options {
         bool invertPitch = false;
         bool pauseOnFocusLoss = true;
+        // Keys and sticks fly the flying form by attitude: held up it climbs at a steady angle,
+        // held sideways it banks and turns, let go it levels out (the mouse flies it raw).
+        bool flightAssist = true;
     };
     // `rawSettings`: the settings file's text, for its "bindings" (a bad entry is logged and skipped).
     Controls(console::Console& con, const std::string& rawSettings, Options options);

@@ -216,7 +216,8 @@ int Run(Options o) {
     }
 
     Controls controls(con, settings.raw,
-                      {settings.Flag("invertPitch", false), o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true)});
+                      {settings.Flag("invertPitch", false), o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true),
+                       settings.Flag("flightAssist", true)});
     Inspector inspector;
     bool showInspector = false;
     ImGuiIO& io = ImGui::GetIO();
