@@ -32,6 +32,11 @@ void FlightModel::SpeedUp(float s) {
 void FlightModel::FixedUpdate() {
     const float dt = Time::fixedDeltaTime();
     Transform& t = transform();
+    auto* rb = GetComponent<Rigidbody>();
+    const bool body = rb && rb->isActiveAndEnabled();
+    // A kinematic body goes only where its transform is put: the aircraft is frozen (a paused
+    // mission, a finished task), not flown through the world without collisions.
+    if (body && rb->isKinematic) return;
     if (autoPilot) {
         const Vec3 to = autoTarget - t.position();
         if (glm::length(to) > 1e-3f)
@@ -43,8 +48,7 @@ void FlightModel::FixedUpdate() {
     commanded_ = t.forward() * (cruiseSpeed + throttleSpeed);
     if (t.position().y >= ceiling) commanded_.y = 0;
 
-    auto* rb = GetComponent<Rigidbody>();
-    if (rb && rb->isActiveAndEnabled() && !rb->isKinematic) {
+    if (body) {
         rb->SetAngularVelocity({0, 0, 0});  // the orientation is ours, not the solver's
         rb->SetVelocity(directVelocity ? commanded_
                                        : math::Lerp(rb->velocity(), commanded_, dt * damping));

@@ -1,7 +1,8 @@
 #pragma once
 // The flight model of an aircraft: the controls feed roll, pitch, yaw and throttle; each physics
 // step turns a target orientation by them and commands a velocity along the nose. With the
-// autopilot on (enemy aircraft) it steers toward a point instead.
+// autopilot on (enemy aircraft) it steers toward a point instead. A kinematic body is frozen; with
+// no body at all the transform is flown.
 #include "platform/core/Object.h"
 #include "platform/kits/WeaponRack.h"
 

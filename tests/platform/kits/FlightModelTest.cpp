@@ -127,6 +127,23 @@ TEST_F(FlightModelTest, StepTurnsTheTargetByMinusPitchYawMinusRoll) {
     EXPECT_GT(f.transform().forward().x, 0.1f);  // yaw turns right
 }
 
+// A paused mission makes the aircraft's body kinematic: it stays where it is (it used to fly on
+// through the ground and the buildings, its transform moved with no collision at all).
+TEST_F(FlightModelTest, AKinematicBodyIsFrozenAndOnlyNoBodyFliesTheTransform) {
+    FlightModel& frozen = Plane({0, 50, 0});
+    frozen.cruiseSpeed = 30;
+    frozen.pitch = 2;
+    frozen.GetComponent<Rigidbody>()->isKinematic = true;
+    const Quat facing = frozen.transform().rotation();
+    Step(30, kDt);
+    EXPECT_EQ(frozen.transform().position(), Vec3(0, 50, 0));
+    EXPECT_EQ(frozen.transform().rotation(), facing);
+    FlightModel& bare = Plane({0, 50, 100}, {0, 0, 0}, false);
+    bare.cruiseSpeed = 30;
+    Step(30, kDt);
+    EXPECT_GT(bare.transform().position().z, 110.f);
+}
+
 TEST_F(FlightModelTest, AutopilotFliesTowardItsTargetPoint) {
     auto& f = Plane({0, 50, 0});
     f.autoPilot = true;
