@@ -155,6 +155,22 @@ TEST_F(GamepadTest, TheAssistClimbsSteadilyWhileTheStickIsUpAndLevelsOutAfter) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
     for (int i = 0; i < 180; ++i) Frame();
     EXPECT_NEAR(nose(), 0.f, 6.f) << "levelled out";
+    // Held right: a steady turn of about 60 degrees a second, not a spin.
+    auto heading = [&] {
+        const sky::Vec3 f = fly->transform().forward();
+        return glm::degrees(std::atan2(f.x, f.z));
+    };
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    for (int i = 0; i < 60; ++i) Frame();
+    float turned = 0, was = heading();
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        const float d = std::remainder(heading() - was, 360.f);
+        EXPECT_LT(std::abs(d), 5.f) << "spinning";
+        turned += d;
+        was = heading();
+    }
+    EXPECT_NEAR(turned, 120.f, 45.f) << "two seconds of a steady right turn";
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
 }

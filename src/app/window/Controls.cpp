@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/input/TouchControls.h"
 #include "platform/ui/Button.h"
@@ -43,6 +44,16 @@ Vec2 FlightAssistStick(const Object& aircraft, float climb, float bank) {
         return std::round(std::clamp(v, -1.f, 1.f) * 20.f) / 20.f;
     };
     return {stick(fm->roll, rollWant, fm->rollRate), stick(fm->pitch, pitchWant, fm->pitchRate)};
+}
+
+float FlightAssistTurn(const Object& aircraft, float turn) {
+    const auto* fm = aircraft.GetComponent<FlightModel>();
+    if (!fm || fm->yawRate <= 0) return 0;
+    // The yaw is degrees a physics step; the control adds to it by the frame time and each step
+    // takes a fiftieth off: a full key held would turn the nose round in a fraction of a second.
+    const float want = std::clamp(turn, -1.f, 1.f) * 60.f * Time::fixedDeltaTime();
+    const float v = ((want - fm->yaw) / 3.f + want * 0.017f) * 60.f / fm->yawRate;
+    return std::round(std::clamp(v, -1.f, 1.f) * 100.f) / 100.f;
 }
 
 namespace {
@@ -288,6 +299,7 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             if (e.key.repeat) break;
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_F1) toggled_ = true;
+            if (k == SDLK_F12) shot_ = true;
             const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
             if (arrow && !PlayControlsUp()) {
                 Navigate(k == SDLK_UP ? Vec2(0, -1) : k == SDLK_DOWN ? Vec2(0, 1) : k == SDLK_LEFT ? Vec2(-1, 0) : Vec2(1, 0));
@@ -369,6 +381,7 @@ void Controls::EndFrame(bool keysForGame) {
             const Vec2 s = FlightAssistStick(*me, std::clamp(axes["Mouse Y"], -1.f, 1.f), std::clamp(axes["Mouse X"], -1.f, 1.f));
             axes["Mouse X"] = s.x;
             axes["Mouse Y"] = s.y;
+            axes["Horizontal"] = FlightAssistTurn(*me, std::clamp(axes["Horizontal"], -1.f, 1.f));
         }
     // Moving the mouse with the right button held steers the flying form, raw.
     if (rightDown_) {

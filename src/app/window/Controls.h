@@ -25,6 +25,9 @@ std::string Num(double v);
 // of `climb` x 30 degrees (-1..1, negative a dive) and a bank of `bank` x 30 degrees (positive
 // right wing down), from where its controls now take the nose. Steps of 0.05.
 sky::Vec2 FlightAssistStick(const sky::Object& aircraft, float climb, float bank);
+// The turn control ("Horizontal") that holds a turn of `turn` x 60 degrees a second (-1..1).
+// Steps of 0.01.
+float FlightAssistTurn(const sky::Object& aircraft, float turn);
 
 class Controls {
 public:
@@ -47,6 +50,8 @@ public:
     // while the inspector has the keyboard.
     void EndFrame(bool keysForGame);
     bool inspectorToggled() { return std::exchange(toggled_, false); }
+    // F12: a screenshot of this frame was asked for.
+    bool screenshotAsked() { return std::exchange(shot_, false); }
 
     // Menu navigation: the arrow keys and the pad's D-pad move a focus among the buttons a
     // player could click on the screen; Return (or the pad's A) clicks the focused one. While
@@ -85,7 +90,7 @@ private:
     // This frame.
     float sx_ = 1, sy_ = 1;
     sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
-    bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false;
+    bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false, shot_ = false;
     sky::Ref<sky::Object> focus_;
 };
 
