@@ -10,6 +10,7 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,7 @@ int Run(Options o) {
         }
         controls.EndFrame(!io.WantCaptureKeyboard);
         if (controls.inspectorToggled()) showInspector = !showInspector;
+        const bool shotAsked = controls.screenshotAsked();
 
         auto now = std::chrono::steady_clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
@@ -281,6 +283,12 @@ int Run(Options o) {
         if (lastFrame && o.frames > 0 && frame >= o.frames && !o.screenshot.empty() && !WritePng(o.screenshot, fw, fh, &err)) {
             std::cerr << "skyshift: " << err << "\n";
             status = 1;
+        }
+        if (shotAsked) {
+            // F12: this frame as a PNG in the current folder, named by the time it was taken.
+            const std::string name = "skyshift-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(frame) + ".png";
+            if (WritePng(name, fw, fh, &err)) log::Info("screenshot: {}", name);
+            else log::Warn("screenshot: {}", err);
         }
         SDL_GL_SwapWindow(display.window());
         if (lastFrame) break;
