@@ -39,9 +39,9 @@ bool TrafficCar::CarAhead() const {
     };
     for (TrafficCar* other : runtime().global<TrafficCars>().live)
         if (other != this && inLane(other->transform().position(), stopDistance)) return true;
-    // The player's vehicle on the road ahead, headed the same way: waited behind, far enough
-    // back to stay clear of the camera that follows it (traffic used to shove it along from
-    // behind). One crossing the lane is not waited for, as before.
+    // The player's vehicle on the road ahead, headed the same way: waited behind (traffic used to
+    // shove it along from behind, into the view of the camera that follows it). One crossing the
+    // lane is not waited for, as before.
     for (Object* p : runtime().FindObjectsWithTag("Player")) {
         if (!p->activeInHierarchy() || !inLane(p->transform().position(), playerGap)) continue;
         Vec3 heading = p->transform().forward();

@@ -16,7 +16,7 @@ public:
     float speed = 10.f;
     float acceleration = 8.f;
     float stopDistance = 8.f;  // gap kept to a car ahead
-    float playerGap = 16.f;    // gap kept to the player's vehicle ahead
+    float playerGap = 8.f;     // gap kept to the player's vehicle ahead, headed its way
     float laneWidth = 2.5f;
     void fields(FieldVisitor& v) override {
         v.field("path", path);
