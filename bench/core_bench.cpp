@@ -202,8 +202,9 @@ void TimeFrames(benchmark::State& state, Runtime& rt) {
         rt.Frame(kFrame);
         ++frames;
     }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(std::max(1LL, frames)));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
+                           static_cast<double>(std::max(1LL, frames)));
 }
 
 void BM_RuntimeFrame(benchmark::State& state) {

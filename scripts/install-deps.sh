@@ -15,13 +15,14 @@ player=(
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev
   libgl1-mesa-dri fonts-dejavu-core
 )
-# The tests and benchmarks, the window tests under Xvfb, the fuzz targets (clang), the checks
-# of the generated and desktop files, and the .deb (dpkg-shlibdeps, file).
+# The tests and benchmarks, the window tests under Xvfb, the fuzz targets (clang), the layout
+# check of the sources (clang-format), the checks of the generated and desktop files, and the
+# .deb (dpkg-shlibdeps, file).
 developer=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3
   xvfb xauth mesa-utils xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   time python3 desktop-file-utils appstream dpkg-dev file
 )
 

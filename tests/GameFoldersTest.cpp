@@ -11,7 +11,8 @@
 namespace {
 
 // Bottom to top; the host (platform/) is below them all.
-const std::vector<std::string> kGameFolders = {"progress", "ui_effects", "menus", "garage", "combat", "gameplay"};
+const std::vector<std::string> kGameFolders = {"progress", "ui_effects", "menus",
+                                               "garage",   "combat",     "gameplay"};
 
 int LayerOf(const std::string& folder) {
     if (folder == "platform") return -1;
@@ -35,8 +36,8 @@ TEST(GameFolders, NoFolderIncludesAFolderAboveIt) {
                 std::smatch m;
                 if (!std::regex_search(line, m, include)) continue;
                 EXPECT_LE(LayerOf(m[1]), LayerOf(folder))
-                    << std::filesystem::relative(entry.path(), src).string() << ":" << n << " includes " << m[1]
-                    << "/, which lies above " << folder << "/";
+                    << std::filesystem::relative(entry.path(), src).string() << ":" << n
+                    << " includes " << m[1] << "/, which lies above " << folder << "/";
             }
         }
     }

@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kGame = {"progress", "gameplay", "combat", "garage", "menus", "ui_effects"};
+const std::set<std::string> kGame = {"progress", "gameplay", "combat",
+                                     "garage",   "menus",    "ui_effects"};
 
 // The layer a file of the tree belongs to, from its path under the source folder; "" for files
 // no rule covers (the benchmarks, the fuzz targets, the tests of the game and the front-ends).
@@ -64,7 +65,8 @@ const std::map<std::string, std::set<std::string>>& Allowed() {
 // Libraries that are the host's own business (their headers are not on anyone else's include
 // path where the build can prevent it), and those of the window alone.
 const std::regex& HostPrivateLibrary() {
-    static const std::regex re(R"(^(bt[A-Za-z]+\.h|Bullet[A-Za-z]*/.*|LinearMath/.*|sqlite3\.h|spdlog/.*)$)");
+    static const std::regex re(
+        R"(^(bt[A-Za-z]+\.h|Bullet[A-Za-z]*/.*|LinearMath/.*|sqlite3\.h|spdlog/.*)$)");
     return re;
 }
 const std::regex& WindowLibrary() {
@@ -91,9 +93,11 @@ std::vector<Include> IncludesOf(const fs::path& file) {
 
 // The reason an include in a file of a layer crosses the layers the wrong way, or "" when it
 // does not. privateHeaders: the host's headers that bring in one of its private libraries.
-std::string Violation(const std::string& layer, const Include& inc, const std::set<std::string>& privateHeaders) {
+std::string Violation(const std::string& layer, const Include& inc,
+                      const std::set<std::string>& privateHeaders) {
     if (layer.empty() || layer == "host") {
-        if (layer == "host" && inc.quoted && !LayerOfInclude(inc.name).empty() && LayerOfInclude(inc.name) != "host")
+        if (layer == "host" && inc.quoted && !LayerOfInclude(inc.name).empty() &&
+            LayerOfInclude(inc.name) != "host")
             return "the host includes " + LayerOfInclude(inc.name) + " code";
         if (layer == "host" && !inc.quoted && std::regex_match(inc.name, WindowLibrary()))
             return "the host includes a window library";
@@ -102,7 +106,8 @@ std::string Violation(const std::string& layer, const Include& inc, const std::s
     // The host's own tests look inside it (a store test damages the SQLite file itself).
     const bool insideHost = layer == "host tests";
     if (!inc.quoted) {
-        if (std::regex_match(inc.name, HostPrivateLibrary()) && !insideHost) return "a library private to the host";
+        if (std::regex_match(inc.name, HostPrivateLibrary()) && !insideHost)
+            return "a library private to the host";
         if (std::regex_match(inc.name, WindowLibrary()) && layer != "window" && layer != "main")
             return "a library of the window";
         return "";
@@ -176,7 +181,8 @@ TEST(Layers, NoIncludeCrossesALayerTheWrongWay) {
     std::map<std::string, std::vector<Include>> hostHeaders;
     for (const auto& f : files) {
         const std::string rel = fs::relative(f, root).generic_string();
-        if (LayerOf(rel) == "host" && f.extension() == ".h") hostHeaders[rel.substr(4)] = IncludesOf(f);
+        if (LayerOf(rel) == "host" && f.extension() == ".h")
+            hostHeaders[rel.substr(4)] = IncludesOf(f);
     }
     std::set<std::string> privateHeaders;
     for (bool grew = true; grew;) {
@@ -200,7 +206,8 @@ TEST(Layers, NoIncludeCrossesALayerTheWrongWay) {
         const std::string layer = LayerOf(rel);
         for (const auto& inc : IncludesOf(f))
             if (const std::string why = Violation(layer, inc, privateHeaders); !why.empty())
-                found.push_back(rel + ":" + std::to_string(inc.line) + ": " + inc.name + " (" + why + ")");
+                found.push_back(rel + ":" + std::to_string(inc.line) + ": " + inc.name + " (" +
+                                why + ")");
     }
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }

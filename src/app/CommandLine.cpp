@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -28,7 +27,8 @@ void AddShared(CLI::App& app, HostOptions* host, bool* seedGiven) {
            "--seed",
            [host, seedGiven](const std::string& v) {
                long long n = 0;
-               Check(console::ParseInt(v, &n) && n >= 0, "--seed", "needs a number from 0, not " + v);
+               Check(console::ParseInt(v, &n) && n >= 0, "--seed",
+                     "needs a number from 0, not " + v);
                host->seed = static_cast<std::uint64_t>(n);
                if (seedGiven) *seedGiven = true;
            },
@@ -38,7 +38,8 @@ void AddShared(CLI::App& app, HostOptions* host, bool* seedGiven) {
            "--clock",
            [host](const std::string& v) {
                int y, mo, d, h, mi, s;
-               Check(console::ParseDateTime(v, &y, &mo, &d, &h, &mi, &s), "--clock", "needs YYYY-MM-DDTHH:MM:SS, not " + v);
+               Check(console::ParseDateTime(v, &y, &mo, &d, &h, &mi, &s), "--clock",
+                     "needs YYYY-MM-DDTHH:MM:SS, not " + v);
                host->clock = v;
            },
            "the trusted local time at start")
@@ -61,7 +62,8 @@ void AddShared(CLI::App& app, HostOptions* host, bool* seedGiven) {
                Check(v == "allow" || v == "decline", "--consent", "is allow or decline, not " + v);
                host->consent = v == "allow" ? keys::consent::Allowed : keys::consent::Declined;
            },
-           "answer the usage-statistics question before the first frame (stored as the player's answer)")
+           "answer the usage-statistics question before the first frame (stored as the player's "
+           "answer)")
         ->type_name("allow|decline");
 }
 
@@ -74,26 +76,30 @@ public:
 };
 
 std::unique_ptr<CLI::App> MakeApp(WindowOptions* w, SimOptions* s, CLI::App** simOut) {
-    auto app = std::make_unique<CLI::App>("skyshift: a car that flies, ten missions in one city, and a garage.\n"
-                                          "Without a sub-command the game opens in a window.",
-                                          "skyshift");
+    auto app = std::make_unique<CLI::App>(
+        "skyshift: a car that flies, ten missions in one city, and a garage.\n"
+        "Without a sub-command the game opens in a window.",
+        "skyshift");
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app->set_version_flag("--version", "skyshift " SKYSHIFT_VERSION, "print the version and exit");
     auto formatter = std::make_shared<Formatter>();
     formatter->column_width(34);
     app->formatter(formatter);
     app->set_help_flag("-h,--help", "print this help and exit");
-    app->footer("Files: the progress is kept in $XDG_DATA_HOME/skyshift/prefs.db, settings in\n"
-                "$XDG_CONFIG_HOME/skyshift/settings.json, the log in $XDG_STATE_HOME/skyshift/skyshift.log.\n"
-                "SKYSHIFT_ASSETS names another assets folder. See docs/controls.md.");
+    app->footer(
+        "Files: the progress is kept in $XDG_DATA_HOME/skyshift/prefs.db, settings in\n"
+        "$XDG_CONFIG_HOME/skyshift/settings.json, the log in "
+        "$XDG_STATE_HOME/skyshift/skyshift.log.\n"
+        "SKYSHIFT_ASSETS names another assets folder. See docs/controls.md.");
 
     AddShared(*app, &w->host, nullptr);
     app->add_option_function<std::string>(
            "--size",
            [w](const std::string& v) {
                char end = 0;
-               Check(std::sscanf(v.c_str(), "%dx%d%c", &w->width, &w->height, &end) == 2 && w->width >= 64 &&
-                         w->height >= 64 && w->width <= 16384 && w->height <= 16384,
+               Check(std::sscanf(v.c_str(), "%dx%d%c", &w->width, &w->height, &end) == 2 &&
+                         w->width >= 64 && w->height >= 64 && w->width <= 16384 &&
+                         w->height <= 16384,
                      "--size", "needs WxH (64 to 16384 each), not " + v);
            },
            "the window's size (default: the window settings)")
@@ -103,28 +109,40 @@ std::unique_ptr<CLI::App> MakeApp(WindowOptions* w, SimOptions* s, CLI::App** si
            "--frames",
            [w](const std::string& v) {
                long long n = 0;
-               Check(console::ParseInt(v, &n) && n >= 1 && n <= 100000000, "--frames", "needs a count from 1, not " + v);
+               Check(console::ParseInt(v, &n) && n >= 1 && n <= 100000000, "--frames",
+                     "needs a count from 1, not " + v);
                w->frames = static_cast<int>(n);
            },
            "close after N frames")
         ->type_name("N");
-    app->add_option("--script", w->script, "run a console script before the first frame")->type_name("FILE");
-    app->add_option("--events", w->events, "write the console's events of the session to FILE")->type_name("FILE");
-    app->add_option("--record", w->record, "record the session as a script skyshift sim replays")->type_name("FILE");
-    app->add_option("--screenshot", w->screenshot, "save the last frame as a PNG (after 120 frames by default)")
+    app->add_option("--script", w->script, "run a console script before the first frame")
         ->type_name("FILE");
-    app->add_flag("--measure", w->measure, "print the median and 99th percentile frame times (120 frames)");
+    app->add_option("--events", w->events, "write the console's events of the session to FILE")
+        ->type_name("FILE");
+    app->add_option("--record", w->record, "record the session as a script skyshift sim replays")
+        ->type_name("FILE");
+    app->add_option("--screenshot", w->screenshot,
+                    "save the last frame as a PNG (after 120 frames by default)")
+        ->type_name("FILE");
+    app->add_flag("--measure", w->measure,
+                  "print the median and 99th percentile frame times (120 frames)");
 
-    CLI::App* sim = app->add_subcommand("sim", "the game headless: console commands from a script or standard input, "
-                                               "events out (skyshift sim --help)");
+    CLI::App* sim =
+        app->add_subcommand("sim",
+                            "the game headless: console commands from a script or standard input, "
+                            "events out (skyshift sim --help)");
     sim->formatter(formatter);
     sim->set_help_flag("-h,--help", "print this help and exit");
     sim->set_version_flag("--version", "skyshift " SKYSHIFT_VERSION, "print the version and exit");
-    sim->footer("Exit status: 0 done, 1 a command failed, 2 a bad command line or script, 3 --max-seconds reached.\n"
-                "See docs/console.md.");
-    sim->add_option("--script", s->script, "read commands from FILE (every line is checked before any runs)")
+    sim->footer(
+        "Exit status: 0 done, 1 a command failed, 2 a bad command line or script, 3 --max-seconds "
+        "reached.\n"
+        "See docs/console.md.");
+    sim->add_option("--script", s->script,
+                    "read commands from FILE (every line is checked before any runs)")
         ->type_name("FILE");
-    sim->add_option("--events", s->events, "write events to FILE (default: standard output)")->type_name("FILE");
+    sim->add_option("--events", s->events, "write events to FILE (default: standard output)")
+        ->type_name("FILE");
     AddShared(*sim, &s->host, &s->seedGiven);
     sim->add_option_function<std::string>(
            "--fps",
@@ -135,7 +153,8 @@ std::unique_ptr<CLI::App> MakeApp(WindowOptions* w, SimOptions* s, CLI::App** si
            },
            "frames per simulated second (default 60)")
         ->type_name("N");
-    sim->add_flag("--autoplay", s->autoplay, "let the bot play the whole game (no --script or --demo with it)");
+    sim->add_flag("--autoplay", s->autoplay,
+                  "let the bot play the whole game (no --script or --demo with it)");
     sim->add_option_function<std::string>(
            "--max-seconds",
            [s](const std::string& v) {
@@ -144,11 +163,13 @@ std::unique_ptr<CLI::App> MakeApp(WindowOptions* w, SimOptions* s, CLI::App** si
            },
            "stop when S simulated seconds have passed (exit status 3)")
         ->type_name("S");
-    sim->add_option("--record", s->record, "write every input of the run to FILE as a replayable script")
+    sim->add_option("--record", s->record,
+                    "write every input of the run to FILE as a replayable script")
         ->type_name("FILE");
     sim->add_flag("--demo", s->demo, "run a short built-in demo");
     sim->add_option_function<std::string>(
-           "--assets", [s](const std::string& v) { s->host.assets = v; }, "read the game's assets from FOLDER")
+           "--assets", [s](const std::string& v) { s->host.assets = v; },
+           "read the game's assets from FOLDER")
         ->type_name("FOLDER");
     *simOut = sim;
     return app;
@@ -179,14 +200,16 @@ Parsed Parse(int argc, const char* const* argv, std::ostream& out, std::ostream&
         // The window's options go with the window: `skyshift --size 640x480 sim` is a mistake.
         for (const CLI::Option* o : app->get_options())
             if (o->count() > 0 && o->get_name() != "--help") {
-                err << "skyshift: " << o->get_name() << " is an option of the window, not of skyshift sim\n\n"
+                err << "skyshift: " << o->get_name()
+                    << " is an option of the window, not of skyshift sim\n\n"
                     << sim->help();
                 p.status = 2;
                 return p;
             }
         p.mode = Parsed::Mode::Sim;
         if (p.sim.autoplay && (p.sim.demo || !p.sim.script.empty())) {
-            err << "skyshift: --autoplay plays by itself: no --script or --demo with it\n\n" << sim->help();
+            err << "skyshift: --autoplay plays by itself: no --script or --demo with it\n\n"
+                << sim->help();
             p.mode = Parsed::Mode::Exit;
             p.status = 2;
         }
@@ -195,12 +218,14 @@ Parsed Parse(int argc, const char* const* argv, std::ostream& out, std::ostream&
     p.mode = Parsed::Mode::Window;
     for (const CLI::Option* o : app->get_options()) p.window.any = p.window.any || o->count() > 0;
     if (!p.window.record.empty() && !p.window.screenshot.empty()) {
-        err << "skyshift: --record plays at the player's pace: no --screenshot with it\n\n" << app->help();
+        err << "skyshift: --record plays at the player's pace: no --screenshot with it\n\n"
+            << app->help();
         p.mode = Parsed::Mode::Exit;
         p.status = 2;
         return p;
     }
-    if (p.window.frames == 0 && (!p.window.screenshot.empty() || p.window.measure)) p.window.frames = 120;
+    if (p.window.frames == 0 && (!p.window.screenshot.empty() || p.window.measure))
+        p.window.frames = 120;
     return p;
 }
 

@@ -34,12 +34,18 @@ void Put(int fd, const char* s) {
 
 const char* SignalName(int sig) {
     switch (sig) {
-        case SIGSEGV: return "SIGSEGV (a bad memory access)";
-        case SIGBUS: return "SIGBUS (a bad memory access)";
-        case SIGFPE: return "SIGFPE (an arithmetic fault)";
-        case SIGILL: return "SIGILL (an illegal instruction)";
-        case SIGABRT: return "SIGABRT (aborted)";
-        default: return "a fatal signal";
+        case SIGSEGV:
+            return "SIGSEGV (a bad memory access)";
+        case SIGBUS:
+            return "SIGBUS (a bad memory access)";
+        case SIGFPE:
+            return "SIGFPE (an arithmetic fault)";
+        case SIGILL:
+            return "SIGILL (an illegal instruction)";
+        case SIGABRT:
+            return "SIGABRT (aborted)";
+        default:
+            return "a fatal signal";
     }
 }
 
@@ -117,7 +123,9 @@ void Install(const std::string& logFile) {
     std::set_terminate(OnTerminate);
 }
 
-void SetScene(std::string_view name) { Copy(gScene, sizeof gScene, name.empty() ? "(none)" : name); }
+void SetScene(std::string_view name) {
+    Copy(gScene, sizeof gScene, name.empty() ? "(none)" : name);
+}
 
 int Fatal(const std::string& message) {
     // The terminal gets the line below, the log its own.
@@ -125,7 +133,8 @@ int Fatal(const std::string& message) {
     sky::log::Error("fatal: {}", message);
     sky::log::SetConsoleOutput(true);
     std::cerr << "skyshift: " << message;
-    if (sky::log::FileDescriptor() >= 0 && gLogFile[0]) std::cerr << " (the log: " << gLogFile << ")";
+    if (sky::log::FileDescriptor() >= 0 && gLogFile[0])
+        std::cerr << " (the log: " << gLogFile << ")";
     std::cerr << "\n";
     return 1;
 }

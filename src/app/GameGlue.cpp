@@ -22,7 +22,9 @@ std::map<std::string, std::function<void(sky::FieldVisitor&)>> GameStateRoots() 
 
 namespace {
 // The player's current vehicle form: the active object tagged "Player".
-Object* Player(Runtime& rt) { return rt.FindWithTag("Player"); }
+Object* Player(Runtime& rt) {
+    return rt.FindWithTag("Player");
+}
 
 // FNV-1a, 64 bits: a short fingerprint of a canonical JSON text.
 std::string Fingerprint(const std::string& text) {
@@ -39,7 +41,8 @@ std::string Fingerprint(const std::string& text) {
 std::vector<Object*> Nearest(Runtime& rt, const std::string& tag, const Vec3& from) {
     auto all = rt.FindObjectsWithTag(tag);
     std::stable_sort(all.begin(), all.end(), [&](Object* a, Object* b) {
-        return math::Distance(a->transform().position(), from) < math::Distance(b->transform().position(), from);
+        return math::Distance(a->transform().position(), from) <
+               math::Distance(b->transform().position(), from);
     });
     return all;
 }
@@ -50,9 +53,12 @@ nlohmann::json StateDigest(console::Console& console, GameHost& host) {
     Runtime& rt = host.rt();
     json store = json::object();
     for (auto& e : host.store().All()) {
-        if (e.type == PreferenceStore::Type::Int) store[e.key] = e.i;
-        else if (e.type == PreferenceStore::Type::Float) store[e.key] = e.f;
-        else store[e.key] = e.s;
+        if (e.type == PreferenceStore::Type::Int)
+            store[e.key] = e.i;
+        else if (e.type == PreferenceStore::Type::Float)
+            store[e.key] = e.f;
+        else
+            store[e.key] = e.s;
     }
     json manager;
     std::string err;

@@ -3,9 +3,8 @@
 // commands (kill, hurt, goto) and the state digest, and the demo script.
 #include <functional>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Fields.h"
 

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "app/console/Script.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/TextFile.h"
+#include "platform/input/Input.h"
 #include "platform/render/Catalog.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Gui.h"
-#include "platform/input/Input.h"
 #include "progress/Consent.h"
 #include "progress/Keys.h"
 #include "progress/Missions.h"
@@ -26,7 +25,8 @@ namespace {
 // is restored to a recent state.
 class BackupOnSceneChange : public System {
 public:
-    explicit BackupOnSceneChange(std::shared_ptr<PreferenceStore> store) : store_(std::move(store)) {}
+    explicit BackupOnSceneChange(std::shared_ptr<PreferenceStore> store)
+        : store_(std::move(store)) {}
     void SceneChanged() override {
         if (store_ && !store_->path().empty()) store_->Backup();
     }
@@ -43,7 +43,7 @@ GameHost::~GameHost() {
 }
 
 std::optional<std::chrono::system_clock::time_point> GameHost::LocalToUtc(const std::string& text,
-                                                                           std::string* why) {
+                                                                          std::string* why) {
     int y, mo, d, h, mi, s;
     if (!console::ParseDateTime(text, &y, &mo, &d, &h, &mi, &s)) {
         if (why) *why = "expected a date-time YYYY-MM-DDTHH:MM:SS";
@@ -94,9 +94,10 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     } else {
         store_ = PreferenceStore::InMemory();
         for (const auto& e : o.preload) {
-            const bool ok = e.type == PreferenceStore::Type::Int     ? store_->SetInt(e.key, e.i)
-                            : e.type == PreferenceStore::Type::Float ? store_->SetFloat(e.key, e.f)
-                                                                     : store_->SetString(e.key, e.s);
+            const bool ok = e.type == PreferenceStore::Type::Int ? store_->SetInt(e.key, e.i)
+                            : e.type == PreferenceStore::Type::Float
+                                ? store_->SetFloat(e.key, e.f)
+                                : store_->SetString(e.key, e.s);
             if (!ok) {
                 if (error) *error = "the store refused the starting key " + e.key;
                 return false;
@@ -105,7 +106,8 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     }
     startStore_ = store_->All();
     // An answer given up front is stored as the player's own would be, before anything runs; a
-    // recording names it on its run line (consent=...), so the store it started from stays as it was.
+    // recording names it on its run line (consent=...), so the store it started from stays as it
+    // was.
     if (o.consent && !store_->SetInt(keys::AnalyticsConsent, *o.consent)) {
         if (error) *error = "the store refused the consent answer";
         return false;
@@ -116,7 +118,8 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     rt.Provide<BackupOnSceneChange>(backups);
     rt.AddSystem(backups.get());
 
-    // The clock's mark lives beside the store (never in the game's keys); an in-memory run keeps none.
+    // The clock's mark lives beside the store (never in the game's keys); an in-memory run keeps
+    // none.
     std::filesystem::path mark;
     if (o.store) mark = o.store->string() + ".clock";
     clock_ = std::make_shared<TrustedClock>(mark);
@@ -135,8 +138,9 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     const std::string userSettings =
         o.userSettings.empty() ? Settings::DefaultUserFile() : o.userSettings;
     if (userSettings.empty())
-        log::Warn("settings: this account has no home folder (and no XDG_CONFIG_HOME); the "
-                  "defaults are used");
+        log::Warn(
+            "settings: this account has no home folder (and no XDG_CONFIG_HOME); the "
+            "defaults are used");
     settings.Load((rt.assetsDir() / "settings.json").string(), userSettings);
     garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
     if (garage_ != "browse" && garage_ != "custom") {
@@ -147,8 +151,9 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
         const std::string statistics =
             o.statisticsFile.empty() ? AnalyticsSink::DefaultFile() : o.statisticsFile.string();
         if (statistics.empty())
-            log::Warn("analytics: this account has no home folder (and no XDG_STATE_HOME); "
-                      "usage statistics are kept in memory only");
+            log::Warn(
+                "analytics: this account has no home folder (and no XDG_STATE_HOME); "
+                "usage statistics are kept in memory only");
         AnalyticsSink::Of(rt).SetFile(statistics);
     }
     Consent::Attach(rt);
@@ -175,11 +180,13 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     const auto index = rt.assetsDir() / "scenes" / "index.json";
     std::string text;
     nlohmann::json j;
-    if (!ReadTextFile(index, &text, error) || !ParseJson(text, index.string(), &j, error)) return false;
+    if (!ReadTextFile(index, &text, error) || !ParseJson(text, index.string(), &j, error))
+        return false;
     try {
         for (auto& s : j.at("scenes")) {
             std::string file = s.at("file").get<std::string>();
-            if (s.contains("variants") && s["variants"].contains(garage_)) file = s["variants"][garage_].get<std::string>();
+            if (s.contains("variants") && s["variants"].contains(garage_))
+                file = s["variants"][garage_].get<std::string>();
             rt.AddScene(s.at("name").get<std::string>(), rt.assetsDir() / "scenes" / file);
         }
     } catch (const std::exception& e) {

@@ -18,15 +18,15 @@ struct HostOptions {
     std::optional<std::filesystem::path> store;  // none: in memory (nothing written)
     std::filesystem::path assets;                // empty: the default assets folder
     std::uint64_t seed = 1;
-    std::string garage;                          // "browse" or "custom"; empty: from settings
-    std::optional<std::string> clock;            // "YYYY-MM-DDTHH:MM:SS" local, the trusted time at start
-    std::string startScene;                      // empty: build index 0
-    bool analyticsFile = false;                  // also append analytics to the state folder
-    std::filesystem::path statisticsFile;        // with analyticsFile: this file, not the state folder's
-    // The consent dialog answered before the first frame ("AnalyticsConsent" 1 allowed, 2 declined);
-    // none: the stored answer stands, and a first launch asks.
+    std::string garage;                    // "browse" or "custom"; empty: from settings
+    std::optional<std::string> clock;      // "YYYY-MM-DDTHH:MM:SS" local, the trusted time at start
+    std::string startScene;                // empty: build index 0
+    bool analyticsFile = false;            // also append analytics to the state folder
+    std::filesystem::path statisticsFile;  // with analyticsFile: this file, not the state folder's
+    // The consent dialog answered before the first frame ("AnalyticsConsent" 1 allowed, 2
+    // declined); none: the stored answer stands, and a first launch asks.
     std::optional<int> consent;
-    std::string userSettings;                    // empty: $XDG_CONFIG_HOME/skyshift/settings.json
+    std::string userSettings;  // empty: $XDG_CONFIG_HOME/skyshift/settings.json
     // Keys an in-memory store starts with (a replay of a run that began on a kept store).
     std::vector<sky::PreferenceStore::Entry> preload;
 };
@@ -35,7 +35,8 @@ class GameHost {
 public:
     GameHost();
     ~GameHost();
-    // False with a message when the game cannot start (a store refused, a scene that fails to load).
+    // False with a message when the game cannot start (a store refused, a scene that fails to
+    // load).
     bool Init(const HostOptions& options, std::string* error);
     sky::Runtime& rt() { return *rt_; }
     sky::PreferenceStore& store() { return *store_; }
@@ -58,8 +59,8 @@ public:
     // Parses "YYYY-MM-DDTHH:MM:SS" local time to a UTC moment.
     // A local date-time YYYY-MM-DDTHH:MM:SS as UTC; nullopt (with *why) when it is no date-time or
     // lies outside what the trusted clock can hold.
-    static std::optional<std::chrono::system_clock::time_point> LocalToUtc(const std::string& text,
-                                                                           std::string* why = nullptr);
+    static std::optional<std::chrono::system_clock::time_point> LocalToUtc(
+        const std::string& text, std::string* why = nullptr);
     // The current local time to the second, as "YYYY-MM-DDTHH:MM:SS": a recorded run starts from a
     // clock its replay can name.
     static std::string LocalNow();

@@ -2,20 +2,20 @@
 // alone opens the window (docs/controls.md). app/CommandLine.h parses both.
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 
-#include "progress/Keys.h"
-#include "app/GameHost.h"
 #include "app/CommandLine.h"
 #include "app/GameGlue.h"
-#include "platform/core/Paths.h"
+#include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Recorder.h"
 #include "app/console/Script.h"
 #include "bot/Bot.h"
+#include "platform/core/Paths.h"
+#include "progress/Keys.h"
 #ifdef SKYSHIFT_WINDOW
 #include "app/window/Window.h"
 #endif
@@ -51,7 +51,9 @@ bool ReadStoreLines(std::ifstream& in, int n, skyshift::HostOptions* host, std::
             e.s = c->args[2];
         }
         if (!listed.insert(e.key).second)
-            return *error = "line " + std::to_string(n) + ": the store key " + e.key + " is listed twice", false;
+            return *error = "line " + std::to_string(n) + ": the store key " + e.key +
+                            " is listed twice",
+                   false;
         host->preload.push_back(std::move(e));
     }
     return true;
@@ -60,8 +62,8 @@ bool ReadStoreLines(std::ifstream& in, int n, skyshift::HostOptions* host, std::
 // A recording's `run` line sets up the run it replays (seed, clock, garage, frame rate, the store
 // it began with) where the command line leaves them open. False with a reason when the line is
 // not sound.
-bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool seedGiven, double* fps, bool fpsGiven,
-                  std::string* error) {
+bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool seedGiven, double* fps,
+                  bool fpsGiven, std::string* error) {
     std::ifstream in(file);
     std::string text;
     for (int n = 1; std::getline(in, text); ++n) {
@@ -77,7 +79,8 @@ bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool see
             const std::string key = kv.substr(0, eq), v = kv.substr(eq + 1);
             long long num = 0;
             if (key == "seed" && !seedGiven) {
-                if (!skyshift::console::ParseInt(v, &num) || num < 0) return *error = "run: bad seed " + v, false;
+                if (!skyshift::console::ParseInt(v, &num) || num < 0)
+                    return *error = "run: bad seed " + v, false;
                 host->seed = static_cast<std::uint64_t>(num);
             } else if (key == "clock" && !host->clock) {
                 int y, mo, d, h, mi, sec;
@@ -91,10 +94,12 @@ bool ApplyRunLine(const std::string& file, skyshift::HostOptions* host, bool see
                 host->startScene = v;
             } else if (key == "consent" && !host->consent) {
                 if (v != "allow" && v != "decline") return *error = "run: bad consent " + v, false;
-                host->consent = v == "allow" ? skyshift::keys::consent::Allowed : skyshift::keys::consent::Declined;
+                host->consent = v == "allow" ? skyshift::keys::consent::Allowed
+                                             : skyshift::keys::consent::Declined;
             } else if (key == "fps" && !fpsGiven) {
                 double f = 0;
-                if (!skyshift::console::ParseNumber(v, &f) || f < 1 || f > 1000) return *error = "run: bad fps " + v, false;
+                if (!skyshift::console::ParseNumber(v, &f) || f < 1 || f > 1000)
+                    return *error = "run: bad fps " + v, false;
                 *fps = f;
             }
         }
@@ -178,17 +183,20 @@ int main(int argc, char** argv) {
 #ifdef SKYSHIFT_WINDOW
     if (skyshift::window::DisplayAvailable()) return skyshift::window::Run(std::move(p.window));
     if (p.window.any) {
-        std::cerr << "skyshift: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
-                     "skyshift sim plays headless (skyshift sim --help)\n";
+        std::cerr
+            << "skyshift: no display for the window (DISPLAY and WAYLAND_DISPLAY are not set); "
+               "skyshift sim plays headless (skyshift sim --help)\n";
         return 2;
     }
     std::cerr << "skyshift: no display; running the headless demo (skyshift sim --demo)\n";
 #else
     if (p.window.any) {
-        std::cerr << "skyshift: this build has no window; skyshift sim plays headless (skyshift sim --help)\n";
+        std::cerr << "skyshift: this build has no window; skyshift sim plays headless (skyshift "
+                     "sim --help)\n";
         return 2;
     }
-    std::cerr << "skyshift: this build has no window; running the headless demo (skyshift sim --demo)\n";
+    std::cerr
+        << "skyshift: this build has no window; running the headless demo (skyshift sim --demo)\n";
 #endif
     skyshift::cli::SimOptions demo;
     demo.demo = true;

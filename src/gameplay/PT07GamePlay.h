@@ -1,8 +1,9 @@
 #pragma once
 // The controller of the gameplay scene, where every mission is played: it places the chosen
 // vehicle at the mission's start pose, sets the kill target, hit points and weather of the
-// mission (from the missions table, progress/Missions.h), shows the briefing, then decides the outcome (won, failed, out of time) and shows its end panel. The
-// other gameplay pieces reach it through gamePlayScript, the combat code through IMission. It also switches the vehicle between
+// mission (from the missions table, progress/Missions.h), shows the briefing, then decides the
+// outcome (won, failed, out of time) and shows its end panel. The other gameplay pieces reach it
+// through gamePlayScript, the combat code through IMission. It also switches the vehicle between
 // its road and flying forms and runs the soft pause.
 #include <memory>
 #include <string>

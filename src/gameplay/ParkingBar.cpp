@@ -36,7 +36,8 @@ void ParkingBar::Update() {
         fill = 1;
         SetInner(1);
         once = true;
-        Controller().mainPlayer.need("mainPlayer")->Require<Rigidbody>("mainPlayer").isKinematic = true;
+        Controller().mainPlayer.need("mainPlayer")->Require<Rigidbody>("mainPlayer").isKinematic =
+            true;
         StartFading();
         return;
     }

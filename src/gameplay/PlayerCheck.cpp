@@ -10,7 +10,9 @@ namespace skyshift {
 void PlayerCheck::SetHoming(bool on) {
     Object* player = PT07GamePlay::gamePlayScript->mainPlayer.get();
     if (!player) return;
-    player->Require<GetWeaponLauncher>("mainPlayer").wp.need("the launcher (wp) of mainPlayer")->homing = on;
+    player->Require<GetWeaponLauncher>("mainPlayer")
+        .wp.need("the launcher (wp) of mainPlayer")
+        ->homing = on;
 }
 
 void PlayerCheck::OnTriggerStay(Object& other) {

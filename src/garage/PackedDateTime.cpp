@@ -62,7 +62,8 @@ std::optional<DateTime> Unpack(std::int64_t value, const OffsetAt& offsetAt) {
 std::optional<std::int64_t> UtcTicks(std::int64_t value, const OffsetAt& offsetAt) {
     const std::uint64_t bits = static_cast<std::uint64_t>(value);
     if (bits & kLocalBit) {
-        std::int64_t ticks = static_cast<std::int64_t>(bits & static_cast<std::uint64_t>(kTicksMask));
+        std::int64_t ticks =
+            static_cast<std::int64_t>(bits & static_cast<std::uint64_t>(kTicksMask));
         if (ticks > kTicksCeiling - kTicksPerDay) ticks -= kTicksCeiling;  // as Unpack unwraps it
         if (!Unpack(value, offsetAt)) return std::nullopt;
         return ticks;

@@ -30,7 +30,8 @@ void LevelController::Start() {
     pressed = false;
     // The strip's page that holds the last chosen or next level; the pages come from the number
     // of missions, kLevelsPerPage to a page.
-    const int pages = std::max(1, (Missions::Current().count() + kLevelsPerPage - 1) / kLevelsPerPage);
+    const int pages =
+        std::max(1, (Missions::Current().count() + kLevelsPerPage - 1) / kLevelsPerPage);
     counter = std::clamp((Prefs::GetInt(keys::CurrentLevel) - 1) / kLevelsPerPage, 0, pages - 1);
 
     const int open = Prefs::GetInt(keys::LevelLock);

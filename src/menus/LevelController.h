@@ -1,6 +1,6 @@
 #pragma once
-// Level selection: a level button per mission on a scrolling strip, locks over the levels not yet open,
-// and after a choice a loading panel whose bar fills with time while the gameplay scene waits
+// Level selection: a level button per mission on a scrolling strip, locks over the levels not yet
+// open, and after a choice a loading panel whose bar fills with time while the gameplay scene waits
 // its fixed delay.
 #include <vector>
 

@@ -71,15 +71,20 @@ std::string PrivacyScreens::PlacesText() const {
     StoragePlaces none;
     const StoragePlaces* p = runtime().service<StoragePlaces>();
     if (!p) p = &none;
-    return "Saved progress (missions, coins, cars and their looks, this choice):\n  " + Place(p->progress) +
+    return "Saved progress (missions, coins, cars and their looks, this choice):\n  " +
+           Place(p->progress) +
            "\n  Delete it and the .bak beside it to start again from nothing.\n"
-           "Settings:\n  " + Place(p->settings) +
+           "Settings:\n  " +
+           Place(p->settings) +
            "\n  Delete it to go back to the defaults.\n"
-           "Usage statistics (the buttons pressed, the missions started, won and lost):\n  " + Place(p->statistics) +
+           "Usage statistics (the buttons pressed, the missions started, won and lost):\n  " +
+           Place(p->statistics) +
            "\n  Written only while allowed. Delete it at any time; nothing else reads it.\n"
-           "Log:\n  " + Place(p->log) +
+           "Log:\n  " +
+           Place(p->log) +
            "\n  Delete it at any time.\n"
-           "Clock mark (the latest time the game trusted):\n  " + Place(p->clockMark) +
+           "Clock mark (the latest time the game trusted):\n  " +
+           Place(p->clockMark) +
            "\n  Deleting it lets a clock set back count as time that passed.\n"
            "Nothing is sent anywhere. The ads are the game's own placeholders, with no tracking.";
 }

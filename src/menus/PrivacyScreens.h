@@ -1,10 +1,10 @@
 #pragma once
-// The consent dialog and the privacy screen of the main menu. On the first launch ("AnalyticsConsent"
-// not asked) the dialog comes up over the menu: what the usage statistics are and where they stay,
-// "Allow", "Don't allow" and "Privacy". The privacy screen, reachable from the dialog and from the
-// menu, tells what the game stores, where on this machine and how to delete each, and has the
-// switch that changes the statistics choice at any time. Every button logs its analytics event
-// before it acts.
+// The consent dialog and the privacy screen of the main menu. On the first launch
+// ("AnalyticsConsent" not asked) the dialog comes up over the menu: what the usage statistics are
+// and where they stay, "Allow", "Don't allow" and "Privacy". The privacy screen, reachable from the
+// dialog and from the menu, tells what the game stores, where on this machine and how to delete
+// each, and has the switch that changes the statistics choice at any time. Every button logs its
+// analytics event before it acts.
 #include <string>
 
 #include "platform/core/Object.h"

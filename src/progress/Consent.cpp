@@ -17,9 +17,10 @@ Consent::Answer Consent::Read() {
         static int reported = keys::consent::NotAsked;
         if (v != reported) {
             reported = v;
-            log::Warn("privacy: \"{}\" holds {}, not 0, 1 or 2; the statistics question is asked "
-                      "again and nothing is recorded meanwhile",
-                      keys::AnalyticsConsent, v);
+            log::Warn(
+                "privacy: \"{}\" holds {}, not 0, 1 or 2; the statistics question is asked "
+                "again and nothing is recorded meanwhile",
+                keys::AnalyticsConsent, v);
         }
     }
     return Answer::NotAsked;

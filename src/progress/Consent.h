@@ -12,8 +12,11 @@ namespace skyshift {
 
 class Consent {
 public:
-    enum class Answer : int { NotAsked = keys::consent::NotAsked, Allowed = keys::consent::Allowed,
-                              Declined = keys::consent::Declined };
+    enum class Answer : int {
+        NotAsked = keys::consent::NotAsked,
+        Allowed = keys::consent::Allowed,
+        Declined = keys::consent::Declined
+    };
 
     // A stored value other than 0, 1 or 2 is logged (once) and read as not asked: the dialog asks
     // again, and nothing is recorded meanwhile.

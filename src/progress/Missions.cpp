@@ -1,8 +1,7 @@
 #include "progress/Missions.h"
 
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/core/Errors.h"
 #include "platform/core/JsonText.h"
@@ -26,8 +25,9 @@ void ReadMission(const nlohmann::json& j, const std::string& where, MissionData*
         problems.push_back(where + ": a mission is an object");
         return;
     }
-    static const std::set<std::string> known = {"comment", "killTarget", "hitPoints", "weather", "countdown",
-                                                "tasks",   "pulseSwitch", "last",    "briefing", "layout"};
+    static const std::set<std::string> known = {"comment",   "killTarget", "hitPoints",   "weather",
+                                                "countdown", "tasks",      "pulseSwitch", "last",
+                                                "briefing",  "layout"};
     for (const auto& [key, value] : j.items())
         if (!known.count(key)) problem(key, "unknown field");
     auto positive = [&](const char* field, int* out) {
@@ -47,44 +47,57 @@ void ReadMission(const nlohmann::json& j, const std::string& where, MissionData*
         problem("weather", "\"normal\" or \"rain\" expected, not " + j["weather"].dump());
     if (!j.contains("countdown"))
         problem("countdown", "missing");
-    else if (!j["countdown"].is_number() || !(j["countdown"].get<double>() > 0) || j["countdown"].get<double>() > 86400)
-        problem("countdown", "seconds above 0 and at most 86400 expected, not " + j["countdown"].dump());
+    else if (!j["countdown"].is_number() || !(j["countdown"].get<double>() > 0) ||
+             j["countdown"].get<double>() > 86400)
+        problem("countdown",
+                "seconds above 0 and at most 86400 expected, not " + j["countdown"].dump());
     else
         m->countdown = j["countdown"].get<float>();
     if (!j.contains("tasks") || !j["tasks"].is_array()) {
         problem("tasks", "a list of \"route\", \"parking\", \"finish\", \"water\" expected");
     } else {
         for (const auto& t : j["tasks"]) {
-            bool* flag = t == "route" ? &m->route : t == "parking" ? &m->parking : t == "finish" ? &m->finish
-                       : t == "water" ? &m->water : nullptr;
-            if (!flag) problem("tasks", "unknown task " + t.dump());
-            else if (*flag) problem("tasks", t.dump() + " twice");
-            else *flag = true;
+            bool* flag = t == "route"     ? &m->route
+                         : t == "parking" ? &m->parking
+                         : t == "finish"  ? &m->finish
+                         : t == "water"   ? &m->water
+                                          : nullptr;
+            if (!flag)
+                problem("tasks", "unknown task " + t.dump());
+            else if (*flag)
+                problem("tasks", t.dump() + " twice");
+            else
+                *flag = true;
         }
-        if (m->parking && m->finish) problem("tasks", "a mission ends with parking or a finish, not both");
+        if (m->parking && m->finish)
+            problem("tasks", "a mission ends with parking or a finish, not both");
     }
     auto flag = [&](const char* field, bool* out) {
         if (!j.contains(field)) return;
-        if (!j[field].is_boolean()) return problem(field, "true or false expected, not " + j[field].dump());
+        if (!j[field].is_boolean())
+            return problem(field, "true or false expected, not " + j[field].dump());
         *out = j[field].get<bool>();
     };
     flag("pulseSwitch", &m->pulseSwitch);
     flag("last", &m->last);
-    if (!j.contains("briefing") || !j["briefing"].is_string() || j["briefing"].get<std::string>().empty()) {
+    if (!j.contains("briefing") || !j["briefing"].is_string() ||
+        j["briefing"].get<std::string>().empty()) {
         problem("briefing", "a text expected");
     } else {
         m->briefing = j["briefing"].get<std::string>();
         for (auto at = m->briefing.find(kTargetMark); at != std::string::npos;
              at = m->briefing.find(kTargetMark, at))
-            m->briefing.replace(at, std::char_traits<char>::length(kTargetMark), std::to_string(m->killTarget));
+            m->briefing.replace(at, std::char_traits<char>::length(kTargetMark),
+                                std::to_string(m->killTarget));
     }
-    if (j.contains("layout") && !j["layout"].is_object()) problem("layout", "an object expected (the generator's)");
+    if (j.contains("layout") && !j["layout"].is_object())
+        problem("layout", "an object expected (the generator's)");
 }
 
 }  // namespace
 
-bool Missions::Parse(const std::string& text, const std::string& source, std::vector<MissionData>* out,
-                     std::string* error) {
+bool Missions::Parse(const std::string& text, const std::string& source,
+                     std::vector<MissionData>* out, std::string* error) {
     nlohmann::json doc;
     std::string err;
     if (!sky::ParseJson(text, source, &doc, &err)) {
@@ -93,11 +106,13 @@ bool Missions::Parse(const std::string& text, const std::string& source, std::ve
     }
     std::vector<std::string> problems;
     std::vector<MissionData> missions;
-    if (!doc.is_object() || !doc.contains("missions") || !doc["missions"].is_array() || doc["missions"].empty()) {
+    if (!doc.is_object() || !doc.contains("missions") || !doc["missions"].is_array() ||
+        doc["missions"].empty()) {
         problems.push_back(source + ": an object with a non-empty list \"missions\" expected");
     } else {
         for (const auto& [key, value] : doc.items())
-            if (key != "comment" && key != "missions") problems.push_back(source + "." + key + ": unknown field");
+            if (key != "comment" && key != "missions")
+                problems.push_back(source + "." + key + ": unknown field");
         int n = 0, last = 0;
         for (const auto& entry : doc["missions"]) {
             ++n;
@@ -107,8 +122,9 @@ bool Missions::Parse(const std::string& text, const std::string& source, std::ve
             missions.push_back(std::move(m));
         }
         if (last <= 0)
-            problems.push_back(source + ": exactly one mission is \"last\" (its won panel says \"Well\"); " +
-                               (last == 0 ? std::string("none is") : std::string("more than one is")));
+            problems.push_back(
+                source + ": exactly one mission is \"last\" (its won panel says \"Well\"); " +
+                (last == 0 ? std::string("none is") : std::string("more than one is")));
     }
     if (!problems.empty()) {
         if (error) {
@@ -138,7 +154,8 @@ bool Missions::LoadText(sky::Runtime& rt, const std::string& text, std::string* 
     return Take(rt, text, "missions", error);
 }
 
-bool Missions::Take(sky::Runtime& rt, const std::string& text, const std::string& source, std::string* error) {
+bool Missions::Take(sky::Runtime& rt, const std::string& text, const std::string& source,
+                    std::string* error) {
     std::string err;
     std::vector<MissionData> missions;
     const bool ok = Parse(text, source, &missions, &err);
@@ -165,7 +182,8 @@ const MissionData* Missions::find(int mission) const {
 const MissionData& Missions::at(int mission) const {
     if (const MissionData* m = find(mission)) return *m;
     throw sky::MissingReference("mission " + std::to_string(mission) + " of the missions table (" +
-                                std::to_string(count()) + " missions" + (error_.empty() ? "" : ": " + error_) + ")");
+                                std::to_string(count()) + " missions" +
+                                (error_.empty() ? "" : ": " + error_) + ")");
 }
 
 std::vector<int> Missions::HitPoints() {

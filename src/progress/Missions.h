@@ -36,8 +36,8 @@ public:
     static const Missions& Current();
     // Reads a table from JSON text: false, with every problem on its own line (each naming the
     // source, the mission and the field), when it is not a sound table.
-    static bool Parse(const std::string& text, const std::string& source, std::vector<MissionData>* out,
-                      std::string* error);
+    static bool Parse(const std::string& text, const std::string& source,
+                      std::vector<MissionData>* out, std::string* error);
     // Replaces the current Runtime's table (a game's start, or a test's own missions). On failure
     // the table is left empty with the error.
     static bool Load(sky::Runtime& rt, const std::filesystem::path& file, std::string* error);
@@ -57,7 +57,8 @@ public:
     static std::vector<std::string> Briefings();
 
 private:
-    static bool Take(sky::Runtime& rt, const std::string& text, const std::string& source, std::string* error);
+    static bool Take(sky::Runtime& rt, const std::string& text, const std::string& source,
+                     std::string* error);
     std::vector<MissionData> missions_;
     std::string error_;
     bool loaded_ = false;

@@ -27,7 +27,8 @@ public:
         } else if (slot.instance.get() == self) {
             Init();
         } else {
-            sky::log::Debug("[Singleton] _instance != this: {}", slot.instance->gameObject().name());
+            sky::log::Debug("[Singleton] _instance != this: {}",
+                            slot.instance->gameObject().name());
             runtime().Destroy(gameObject());
         }
     }

@@ -35,7 +35,8 @@ protected:
         }
         LoadJson(R"({"objects":[
           {"name":"Settings","components":[{"type":"SceneSettings"}]},
-          )" + sky::testing::MissionControllerJson(hurdleRefs) + R"(,
+          )" + sky::testing::MissionControllerJson(hurdleRefs) +
+                 R"(,
           {"name":"MainCam","components":[{"type":"Camera"}]},
           {"name":"FlyCam","active":false,"components":[{"type":"Camera"}]},
           {"name":"Traffic"},

@@ -28,9 +28,29 @@ Args ParseArgs(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ConsoleOptionsKeepTheirMeaning) {
-    const Args r = ParseArgs({"sim", "--script", "a.txt", "--events", "e.jsonl", "--store", "/tmp/p.db", "--seed", "7",
-                             "--fps", "30", "--clock", "2026-06-01T12:00:00", "--garage", "custom", "--scene", "MainMenu",
-                             "--max-seconds", "5", "--record", "r.replay", "--assets", "/a"});
+    const Args r = ParseArgs({"sim",
+                              "--script",
+                              "a.txt",
+                              "--events",
+                              "e.jsonl",
+                              "--store",
+                              "/tmp/p.db",
+                              "--seed",
+                              "7",
+                              "--fps",
+                              "30",
+                              "--clock",
+                              "2026-06-01T12:00:00",
+                              "--garage",
+                              "custom",
+                              "--scene",
+                              "MainMenu",
+                              "--max-seconds",
+                              "5",
+                              "--record",
+                              "r.replay",
+                              "--assets",
+                              "/a"});
     ASSERT_EQ(r.p.mode, Parsed::Mode::Sim) << r.err;
     const SimOptions& s = r.p.sim;
     EXPECT_EQ(s.script, "a.txt");
@@ -61,7 +81,8 @@ TEST(CommandLine, TheStatisticsQuestionIsAnsweredAllowOrDecline) {
         const char* value;
         std::optional<int> consent;  // none: refused
     };
-    for (const Case& c : {Case{"allow", 1}, Case{"decline", 2}, Case{"yes", std::nullopt}, Case{"", std::nullopt}}) {
+    for (const Case& c : {Case{"allow", 1}, Case{"decline", 2}, Case{"yes", std::nullopt},
+                          Case{"", std::nullopt}}) {
         SCOPED_TRACE(c.value);
         const Args r = ParseArgs({"sim", "--consent", c.value});
         if (!c.consent) {
@@ -77,8 +98,8 @@ TEST(CommandLine, TheStatisticsQuestionIsAnsweredAllowOrDecline) {
 }
 
 TEST(CommandLine, WindowOptionsKeepTheirMeaning) {
-    const Args r = ParseArgs({"--size", "800x600", "--fullscreen", "--screenshot", "s.png", "--scene", "GamePlay",
-                             "--seed", "3"});
+    const Args r = ParseArgs({"--size", "800x600", "--fullscreen", "--screenshot", "s.png",
+                              "--scene", "GamePlay", "--seed", "3"});
     ASSERT_EQ(r.p.mode, Parsed::Mode::Window) << r.err;
     EXPECT_EQ(r.p.window.width, 800);
     EXPECT_EQ(r.p.window.height, 600);
@@ -97,7 +118,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(top.p.mode, Parsed::Mode::Exit);
     EXPECT_EQ(top.p.status, 0);
     EXPECT_TRUE(top.err.empty());
-    for (const char* s : {"--size WxH", "--screenshot FILE", "--measure", "sim"}) EXPECT_NE(top.out.find(s), std::string::npos) << s;
+    for (const char* s : {"--size WxH", "--screenshot FILE", "--measure", "sim"})
+        EXPECT_NE(top.out.find(s), std::string::npos) << s;
     EXPECT_EQ(top.out.find("--autoplay"), std::string::npos);
 
     const Args sim = ParseArgs({"sim", "--help"});
@@ -106,7 +128,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_NE(sim.out.find(s), std::string::npos) << s;
     EXPECT_EQ(sim.out.find("--size"), std::string::npos);
 
-    for (auto args : {std::vector<const char*>{"--version"}, std::vector<const char*>{"sim", "--version"}}) {
+    for (auto args :
+         {std::vector<const char*>{"--version"}, std::vector<const char*>{"sim", "--version"}}) {
         const Args v = ParseArgs(args);
         EXPECT_EQ(v.p.mode, Parsed::Mode::Exit);
         EXPECT_EQ(v.p.status, 0);
@@ -125,20 +148,30 @@ TEST(CommandLine, MistakesAreErrorsWithTheUsage) {
         {{"stray"}, "stray", "Usage: skyshift [OPTIONS]"},
         {{"sim", "--no-such-option"}, "--no-such-option", "Usage: skyshift sim"},
         {{"sim", "stray"}, "stray", "Usage: skyshift sim"},
-        {{"sim", "--fps", "0"}, "--fps: needs a number from 1 to 1000, not 0", "Usage: skyshift sim"},
+        {{"sim", "--fps", "0"},
+         "--fps: needs a number from 1 to 1000, not 0",
+         "Usage: skyshift sim"},
         {{"sim", "--fps"}, "--fps", "Usage: skyshift sim"},
         {{"sim", "--seed", "-1"}, "-1", "Usage: skyshift sim"},
         {{"sim", "--seed", "x"}, "--seed: needs a number from 0, not x", "Usage: skyshift sim"},
-        {{"sim", "--clock", "tomorrow"}, "--clock: needs YYYY-MM-DDTHH:MM:SS", "Usage: skyshift sim"},
-        {{"sim", "--garage", "shed"}, "--garage: is browse or custom, not shed", "Usage: skyshift sim"},
+        {{"sim", "--clock", "tomorrow"},
+         "--clock: needs YYYY-MM-DDTHH:MM:SS",
+         "Usage: skyshift sim"},
+        {{"sim", "--garage", "shed"},
+         "--garage: is browse or custom, not shed",
+         "Usage: skyshift sim"},
         {{"sim", "--max-seconds", "-2"}, "-2", "Usage: skyshift sim"},
         {{"sim", "--autoplay", "--demo"}, "--autoplay plays by itself", "Usage: skyshift sim"},
         {{"sim", "--size", "640x480"}, "--size", "Usage: skyshift sim"},
         {{"--size", "640x480", "sim"}, "--size is an option of the window", "Usage: skyshift sim"},
-        {{"--size", "10x10"}, "--size: needs WxH (64 to 16384 each), not 10x10", "Usage: skyshift [OPTIONS]"},
+        {{"--size", "10x10"},
+         "--size: needs WxH (64 to 16384 each), not 10x10",
+         "Usage: skyshift [OPTIONS]"},
         {{"--size", "640x480junk"}, "not 640x480junk", "Usage: skyshift [OPTIONS]"},
         {{"--frames", "0"}, "--frames: needs a count from 1, not 0", "Usage: skyshift [OPTIONS]"},
-        {{"--record", "r", "--screenshot", "s.png"}, "no --screenshot with it", "Usage: skyshift [OPTIONS]"},
+        {{"--record", "r", "--screenshot", "s.png"},
+         "no --screenshot with it",
+         "Usage: skyshift [OPTIONS]"},
         {{"--autoplay"}, "--autoplay", "Usage: skyshift [OPTIONS]"},
     };
     for (const Case& c : cases) {

@@ -18,36 +18,87 @@ TEST(ConsoleScript, ParsesEveryCommandFormAndRejectsBadArguments) {
         bool ok;
     };
     const Case cases[] = {
-        {"wait 2.5", true},        {"wait -1", false},          {"wait", false},
-        {"frames 10", true},       {"frames x", false},         {"until-scene GamePlay", true},
-        {"until-scene GamePlay 12", true}, {"tap PT07GamePlay.Pause", true}, {"tap LevelController.LevelSelect 3", true},
-        {"tap X.Y z", false},      {"pointer down MyTouchPad", true}, {"pointer sideways X", false},
-        {"drag MyTouchPad 10 -5", true}, {"drag MyTouchPad 10", false}, {"touch", true}, {"touch 100 200", true},
-        {"touch 100", false},      {"axis Horizontal -1", true}, {"axis Horizontal", false},
-        {"hold Fire1", true},      {"release Fire1", true},     {"press C", true},
-        {"clock +24", true},       {"clock -48", true},         {"clock 24", false},
-        {"clock set 2026-12-23T10:00:00", true}, {"clock set 2026-02-30T10:00:00", false},
-        {"pref set Coins int 500", true}, {"pref set Coins int 5.5", false}, {"pref set Volume float 0.5", true},
-        {"pref set TimeString text 638 123", true}, {"pref set Coins long 1", false}, {"pref get Coins", true},
-        {"prefs", true},           {"prefs now", false},        {"inspect Manager", true},
-        {"set Timer.timeLeft 5", true}, {"set Timer.timeLeft", false}, {"load MainMenu", true},
-        {"scene", true},           {"quit", true},              {"kill Enemy", true}, {"kill Enemy 3", true},
-        {"kill Enemy 0", false},   {"hurt 100", true},          {"hurt -5", false}, {"goto Finish", true},
-        {"state", true},           {"dance", false},
+        {"wait 2.5", true},
+        {"wait -1", false},
+        {"wait", false},
+        {"frames 10", true},
+        {"frames x", false},
+        {"until-scene GamePlay", true},
+        {"until-scene GamePlay 12", true},
+        {"tap PT07GamePlay.Pause", true},
+        {"tap LevelController.LevelSelect 3", true},
+        {"tap X.Y z", false},
+        {"pointer down MyTouchPad", true},
+        {"pointer sideways X", false},
+        {"drag MyTouchPad 10 -5", true},
+        {"drag MyTouchPad 10", false},
+        {"touch", true},
+        {"touch 100 200", true},
+        {"touch 100", false},
+        {"axis Horizontal -1", true},
+        {"axis Horizontal", false},
+        {"hold Fire1", true},
+        {"release Fire1", true},
+        {"press C", true},
+        {"clock +24", true},
+        {"clock -48", true},
+        {"clock 24", false},
+        {"clock set 2026-12-23T10:00:00", true},
+        {"clock set 2026-02-30T10:00:00", false},
+        {"pref set Coins int 500", true},
+        {"pref set Coins int 5.5", false},
+        {"pref set Volume float 0.5", true},
+        {"pref set TimeString text 638 123", true},
+        {"pref set Coins long 1", false},
+        {"pref get Coins", true},
+        {"prefs", true},
+        {"prefs now", false},
+        {"inspect Manager", true},
+        {"set Timer.timeLeft 5", true},
+        {"set Timer.timeLeft", false},
+        {"load MainMenu", true},
+        {"scene", true},
+        {"quit", true},
+        {"kill Enemy", true},
+        {"kill Enemy 3", true},
+        {"kill Enemy 0", false},
+        {"hurt 100", true},
+        {"hurt -5", false},
+        {"goto Finish", true},
+        {"state", true},
+        {"dance", false},
         // Input at a screen point, as the window gives it.
-        {"pointer down at 266 279", true}, {"pointer up at 266.5 279 1", true}, {"pointer down at 266", false},
-        {"pointer down at 1 2 -1", false}, {"drag at 10 20 -3 4", true}, {"drag at 10 20 -3 4 1", true},
-        {"drag at 10 20 -3", false}, {"mouse 640 360 down", true}, {"mouse 640 360", false},
-        {"mouse 640 360 sideways", false}, {"finger 10 20", true}, {"finger up", true}, {"finger 10", false},
-        {"screen 1280 720", true}, {"screen 0 720", false}, {"screen 1280", false},
+        {"pointer down at 266 279", true},
+        {"pointer up at 266.5 279 1", true},
+        {"pointer down at 266", false},
+        {"pointer down at 1 2 -1", false},
+        {"drag at 10 20 -3 4", true},
+        {"drag at 10 20 -3 4 1", true},
+        {"drag at 10 20 -3", false},
+        {"mouse 640 360 down", true},
+        {"mouse 640 360", false},
+        {"mouse 640 360 sideways", false},
+        {"finger 10 20", true},
+        {"finger up", true},
+        {"finger 10", false},
+        {"screen 1280 720", true},
+        {"screen 0 720", false},
+        {"screen 1280", false},
         // Input commands sharing a frame; nothing else may join them.
-        {"axis Mouse X 0.5 ; hold Forward ; mouse 1 2 up", true}, {"tap PT07GamePlay.Pause;release Fire1", true},
-        {"hold Forward ; wait 1", false}, {"hold Forward ;", false}, {"hold Forward ; dance", false},
+        {"axis Mouse X 0.5 ; hold Forward ; mouse 1 2 up", true},
+        {"tap PT07GamePlay.Pause;release Fire1", true},
+        {"hold Forward ; wait 1", false},
+        {"hold Forward ;", false},
+        {"hold Forward ; dance", false},
         // A key of the store a recording started from.
-        {R"(store {"key":"Coins","int":500})", true}, {R"(store {"key":"Volume","float":0.25})", true},
-        {R"(store {"key":"Name","text":"a b"})", true}, {R"(store {"key":"Coins","int":5000000000})", false},
-        {R"(store {"key":"Coins"})", false}, {R"(store {"key":"Coins","int":1,"text":"x"})", false},
-        {"store Coins int 500", false}, {"run scene=MainMenu store=listed", true},
+        {R"(store {"key":"Coins","int":500})", true},
+        {R"(store {"key":"Volume","float":0.25})", true},
+        {R"(store {"key":"Name","text":"a b"})", true},
+        {R"(store {"key":"Coins","int":5000000000})", false},
+        {R"(store {"key":"Coins"})", false},
+        {R"(store {"key":"Coins","int":1,"text":"x"})", false},
+        {"store Coins int 500", false},
+        {"run scene=MainMenu store=listed", true},
     };
     for (const auto& c : cases) {
         std::string err;
@@ -70,8 +121,9 @@ TEST(ConsoleScript, JsonInALineIsRefusedWhenNestedTooDeep) {
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(run.Play("set Manager.enemyKilled " + deep + "\nscene\n"), 1);
     ASSERT_EQ(run.Events("error").size(), 1u);
-    EXPECT_NE(run.Events("error")[0]["text"].get<std::string>().find("expected an integer, found text"),
-              std::string::npos);
+    EXPECT_NE(
+        run.Events("error")[0]["text"].get<std::string>().find("expected an integer, found text"),
+        std::string::npos);
 }
 
 TEST(ConsoleScript, CommentsAndBlankLinesAreNotCommandsAndTextKeepsItsSpaces) {
@@ -111,7 +163,7 @@ TEST(ConsoleScript, AJoinedLineIsOneCommandWithTheOthersTogetherAndTextKeepsItsS
 TEST(ConsoleScript, TheDocumentedCommandsAreTheCommandTable) {
     std::ifstream in(std::string(SKYSHIFT_SOURCE_DIR) + "/docs/console.md");
     ASSERT_TRUE(in) << "docs/console.md";
-    std::vector<std::string> order;                        // commands by first appearance
+    std::vector<std::string> order;                         // commands by first appearance
     std::map<std::string, std::vector<std::string>> forms;  // what follows each command's name
     std::set<std::string> documentedInput;
     std::string line;
@@ -122,7 +174,8 @@ TEST(ConsoleScript, TheDocumentedCommandsAreTheCommandTable) {
             const auto close = text.find('`', open + 1);
             if (close == std::string::npos) break;
             std::string span = text.substr(open + 1, close - open - 1);
-            for (auto esc = span.find("\\|"); esc != std::string::npos; esc = span.find("\\|")) span.erase(esc, 1);
+            for (auto esc = span.find("\\|"); esc != std::string::npos; esc = span.find("\\|"))
+                span.erase(esc, 1);
             out.push_back(span);
             open = close + 1;
         }
@@ -162,7 +215,8 @@ TEST(ConsoleScript, TheDocumentedCommandsAreTheCommandTable) {
         const std::string u = info.usage;
         for (std::size_t from = 0;;) {
             const auto bar = u.find(" | ", from);
-            usage.push_back(u.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+            usage.push_back(
+                u.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
             if (bar == std::string::npos) break;
             from = bar + 3;
         }

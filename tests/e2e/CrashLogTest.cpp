@@ -69,7 +69,8 @@ TEST_F(LogFileTest, ThePlayersOnlyRotatedAtItsSizeWithThreeKeptAndNoDebugLines) 
     EXPECT_EQ(sky::log::FileDescriptor(), -1);
 
     EXPECT_EQ(Mode(dir_ / "skyshift"), 0700u);
-    for (const char* name : {"skyshift.log", "skyshift.1.log", "skyshift.2.log", "skyshift.3.log"}) {
+    for (const char* name :
+         {"skyshift.log", "skyshift.1.log", "skyshift.2.log", "skyshift.3.log"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(Log(name)));
         EXPECT_EQ(Mode(Log(name)), 0600u);
@@ -99,7 +100,8 @@ TEST_F(LogFileTest, ACrashSignalLeavesTheCauseTheVersionTheSceneAndABacktrace) {
         },
         ::testing::KilledBySignal(SIGSEGV), "SIGSEGV.*what is known is in .*skyshift.log");
     const std::string text = Read(Log());
-    EXPECT_NE(text.find("skyshift " SKYSHIFT_VERSION " stopped: SIGSEGV"), std::string::npos) << text;
+    EXPECT_NE(text.find("skyshift " SKYSHIFT_VERSION " stopped: SIGSEGV"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("scene: GamePlay"), std::string::npos) << text;
     EXPECT_NE(text.find("backtrace:\n"), std::string::npos) << text;
     EXPECT_EQ(Mode(Log()), 0600u);
@@ -119,7 +121,8 @@ TEST_F(LogFileTest, AnUncaughtExceptionIsReportedOnceWithItsMessage) {
         },
         ::testing::KilledBySignal(SIGABRT), "uncaught exception: the garage burnt down");
     const std::string text = Read(Log());
-    EXPECT_NE(text.find("stopped: an uncaught exception: the garage burnt down"), std::string::npos) << text;
+    EXPECT_NE(text.find("stopped: an uncaught exception: the garage burnt down"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("scene: MainMenu"), std::string::npos) << text;
     // The abort that follows is not reported a second time.
     EXPECT_EQ(text.find("SIGABRT"), std::string::npos) << text;
@@ -136,7 +139,8 @@ TEST_F(LogFileTest, AFatalErrorIsLoggedAndTheTerminalToldWhere) {
     std::signal(SIGSEGV, SIG_DFL);
     std::signal(SIGABRT, SIG_DFL);
     EXPECT_EQ(err, "skyshift: no OpenGL 3.3 context: none here (the log: " + file + ")\n");
-    EXPECT_NE(Read(Log()).find("[error] fatal: no OpenGL 3.3 context: none here"), std::string::npos);
+    EXPECT_NE(Read(Log()).find("[error] fatal: no OpenGL 3.3 context: none here"),
+              std::string::npos);
 }
 
 }  // namespace

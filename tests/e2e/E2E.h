@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/GameGlue.h"
 #include "app/GameHost.h"
@@ -25,14 +24,16 @@ public:
         // a named store keeps its own answer.
         if (!options.consent && !options.store) options.consent = keys::consent::Declined;
         if (!options.store) {
-            dir_ = std::filesystem::temp_directory_path() /
-                   ("skyshift-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+            dir_ =
+                std::filesystem::temp_directory_path() /
+                ("skyshift-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
             options.store = dir_ / "prefs.db";
         }
         if (!options.clock) options.clock = "2026-06-01T12:00:00";
-        options.userSettings = (dir_.empty() ? std::filesystem::temp_directory_path() : dir_) / "no-settings.json";
+        options.userSettings =
+            (dir_.empty() ? std::filesystem::temp_directory_path() : dir_) / "no-settings.json";
         std::string err;
         ok_ = host_.Init(options, &err);
         EXPECT_TRUE(ok_) << err;

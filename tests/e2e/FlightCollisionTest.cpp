@@ -74,12 +74,12 @@ TEST(FlightCollision, FullDivesNeverEndBelowTheGroundOrInsideABuilding) {
         float stick;          // "Mouse Y" held: 0 keeps the dive, -1 pitches on through loops
     };
     const Dive dives[] = {
-        {{0, 145, 40}, 0, 90, 0},        // straight down into the park, from near the ceiling
-        {{-40, 60, 0}, 90, 60, 0},       // steep, into the park
-        {{30, 20, -40}, 200, 35, 0},     // shallow, from low
-        {{150, 120, 150}, 45, 70, 0},    // onto the roofs of a block
-        {{-150, 100, -250}, 300, 50, 0}, // across a block of buildings
-        {{250, 80, 0}, 135, 80, -1},     // pitching on, again and again into the ground
+        {{0, 145, 40}, 0, 90, 0},         // straight down into the park, from near the ceiling
+        {{-40, 60, 0}, 90, 60, 0},        // steep, into the park
+        {{30, 20, -40}, 200, 35, 0},      // shallow, from low
+        {{150, 120, 150}, 45, 70, 0},     // onto the roofs of a block
+        {{-150, 100, -250}, 300, 50, 0},  // across a block of buildings
+        {{250, 80, 0}, 135, 80, -1},      // pitching on, again and again into the ground
     };
     for (const Dive& d : dives) {
         Flying f;
@@ -98,8 +98,7 @@ TEST(FlightCollision, FullDivesNeverEndBelowTheGroundOrInsideABuilding) {
                                 << p.y << ", " << p.z << ")";
             const Box* in = Inside(buildings, p, 0.05f);
             ASSERT_EQ(in, nullptr) << "dive from " << d.at.y << " heading " << d.heading
-                                   << ": inside " << (in ? in->name : "") << " at frame "
-                                   << frame;
+                                   << ": inside " << (in ? in->name : "") << " at frame " << frame;
         }
         // It did reach the ground or a roof (the dive was a real one).
         EXPECT_LT(lowest, d.at.y - 15.f) << "dive from " << d.at.y << " heading " << d.heading;

@@ -4,7 +4,6 @@
 // console script. Other checks of what is on the screen (texts in another language) can walk the
 // same screens with ReachableScreens and AtEachSize.
 #include <gtest/gtest.h>
-
 #include <stb/stb_truetype.h>
 
 #include <fstream>
@@ -59,7 +58,7 @@ inline const std::vector<ScreenSize>& PlayerScreenSizes() {
 // A screen or panel: where the game starts and the script that brings it up from there.
 struct ScreenState {
     std::string name;
-    std::string scene;            // the start scene
+    std::string scene;  // the start scene
     std::string garage = "browse";
     std::string script;
 };
@@ -72,13 +71,16 @@ inline const std::vector<ScreenState>& ReachableScreens() {
     static const std::vector<ScreenState> screens{
         {"loading", "Loading", "browse", "frames 20\n"},
         {"main menu", "MainMenu", "browse", "wait 1\n"},
-        {"main menu, rating", "MainMenu", "browse", "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\n"},
+        {"main menu, rating", "MainMenu", "browse",
+         "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\n"},
         {"main menu, rated", "MainMenu", "browse",
-         "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait 1\n"},
+         "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait "
+         "1\n"},
         {"main menu, quit dialog", "MainMenu", "browse", "wait 1\ntap MainMenu.Exit\nwait 1\n"},
         {"main menu, statistics question", "MainMenu", "browse",
          "pref set AnalyticsConsent int 0\nload MainMenu\nwait 1\n"},
-        {"main menu, privacy", "MainMenu", "browse", "wait 1\ntap PrivacyScreens.Privacy\nwait 1\n"},
+        {"main menu, privacy", "MainMenu", "browse",
+         "wait 1\ntap PrivacyScreens.Privacy\nwait 1\n"},
         {"garage", "MainMenu", "browse", "wait 1\ntap MainMenu.Play\nwait 2\n"},
         {"garage, a car for sale", "MainMenu", "browse",
          "wait 1\ntap MainMenu.Play\nwait 2\ntap VehicleSelectionController.Next\nwait 2\n"},
@@ -87,10 +89,13 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "tap VehicleSelectionController.OnBuy\nwait 1\n"},
         {"garage, too few coins", "MainMenu", "browse",
          "wait 1\ntap MainMenu.Play\nwait 2\ntap VehicleSelectionController.Next\nwait 2\n"
-         "tap VehicleSelectionController.OnBuy\nwait 1\ntap VehicleSelectionController.OnBuyYes\nwait 1\n"},
+         "tap VehicleSelectionController.OnBuy\nwait 1\ntap "
+         "VehicleSelectionController.OnBuyYes\nwait 1\n"},
         {"garage, bought", "MainMenu", "browse",
-         "wait 1\npref set TotalCoins int 100000\ntap MainMenu.Play\nwait 2\ntap VehicleSelectionController.Next\nwait 2\n"
-         "tap VehicleSelectionController.OnBuy\nwait 1\ntap VehicleSelectionController.OnBuyYes\nwait 1\n"},
+         "wait 1\npref set TotalCoins int 100000\ntap MainMenu.Play\nwait 2\ntap "
+         "VehicleSelectionController.Next\nwait 2\n"
+         "tap VehicleSelectionController.OnBuy\nwait 1\ntap "
+         "VehicleSelectionController.OnBuyYes\nwait 1\n"},
         {"custom garage", "MainMenu", "custom", "wait 1\ntap MainMenu.Play\nwait 3\n"},
         {"custom garage, paint", "MainMenu", "custom",
          "wait 1\ntap MainMenu.Play\nwait 3\ntap VehicleSelection.PaintButton\nwait 1\n"},
@@ -116,10 +121,12 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\ntap PT07GamePlay.ChangeMode\nwait 2\n"},
         {"mission, paused", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\ntap PT07GamePlay.Pause\nwait 1\n"},
-        {"mission failed", "GamePlay", "browse", "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nhurt 100000\nwait 6\n"},
+        {"mission failed", "GamePlay", "browse",
+         "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nhurt 100000\nwait 6\n"},
         {"mission, time over", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nset Timer.time 2\nwait 6\n"},
-        {"mission, a kill", "GamePlay", "browse", "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 1\nwait 1\n"},
+        {"mission, a kill", "GamePlay", "browse",
+         "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 1\nwait 1\n"},
         {"mission complete", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 30\nwait 8\n"},
     };
@@ -127,7 +134,8 @@ inline const std::vector<ScreenState>& ReachableScreens() {
 }
 
 // Brings a screen up in a fresh game and calls `visit` on it at each size.
-inline void AtEachSize(const ScreenState& s, const std::function<void(const ScreenSize&, Run&)>& visit) {
+inline void AtEachSize(const ScreenState& s,
+                       const std::function<void(const ScreenSize&, Run&)>& visit) {
     HostOptions o;
     o.startScene = s.scene;
     o.garage = s.garage;
@@ -135,7 +143,8 @@ inline void AtEachSize(const ScreenState& s, const std::function<void(const Scre
     if (!run.ok()) return;
     EXPECT_EQ(run.Play(s.script), 0) << s.name << "\n" << run.Dump();
     for (const ScreenSize& size : PlayerScreenSizes()) {
-        run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) + "\nframes 2\n");
+        run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) +
+                 "\nframes 2\n");
         visit(size, run);
     }
 }

@@ -14,10 +14,12 @@ class Layout : public testing::TestWithParam<ScreenState> {};
 
 TEST_P(Layout, FitsAtEverySize) {
     static const UiFont font;
-    ASSERT_TRUE(font.ok()) << "the UI font " << sky::kUiFontFile << " is missing (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(font.ok()) << "the UI font " << sky::kUiFontFile
+                           << " is missing (scripts/install-deps.sh installs it)";
     int sizes = 0;
     AtEachSize(GetParam(), [&](const ScreenSize&, e2e::Run& run) {
-        for (const std::string& p : sky::CheckLayout(run.host().rt(), font.advance())) ADD_FAILURE() << p;
+        for (const std::string& p : sky::CheckLayout(run.host().rt(), font.advance()))
+            ADD_FAILURE() << p;
         ++sizes;
     });
     EXPECT_EQ(sizes, static_cast<int>(PlayerScreenSizes().size()));
@@ -50,10 +52,12 @@ TEST(Looks, SpinAfterASpinAndSelectOnAClosedCarLookUnavailable) {
         const char* button;
         sky::ButtonLook look;
     };
-    for (const Case& c : {Case{"spin wheel", "/Canvas/SpinButton", sky::ButtonLook::Plain},
-                          Case{"spin wheel, spun", "/Canvas/SpinButton", sky::ButtonLook::Unavailable},
-                          Case{"custom garage", "/Canvas/SelectButton", sky::ButtonLook::Plain},
-                          Case{"custom garage, a closed car", "/Canvas/SelectButton", sky::ButtonLook::Unavailable}}) {
+    for (const Case& c :
+         {Case{"spin wheel", "/Canvas/SpinButton", sky::ButtonLook::Plain},
+          Case{"spin wheel, spun", "/Canvas/SpinButton", sky::ButtonLook::Unavailable},
+          Case{"custom garage", "/Canvas/SelectButton", sky::ButtonLook::Plain},
+          Case{"custom garage, a closed car", "/Canvas/SelectButton",
+               sky::ButtonLook::Unavailable}}) {
         const ScreenState s = screen(c.screen);
         HostOptions o;
         o.startScene = s.scene;
@@ -68,7 +72,9 @@ TEST(Looks, SpinAfterASpinAndSelectOnAClosedCarLookUnavailable) {
     o.garage = "custom";
     o.startScene = "MainMenu";
     e2e::Run custom(o);
-    ASSERT_EQ(custom.Play("pref set Coins int 1234\nwait 1\ntap MainMenu.Play\nwait 3\ninspect /Canvas/Coins/Value.Text.text\n"), 0);
+    ASSERT_EQ(custom.Play("pref set Coins int 1234\nwait 1\ntap MainMenu.Play\nwait 3\ninspect "
+                          "/Canvas/Coins/Value.Text.text\n"),
+              0);
     EXPECT_EQ(custom.Inspected("/Canvas/Coins/Value.Text.text"), "1234");
 }
 
@@ -93,16 +99,18 @@ TEST(TouchControls, ShowOnlyWhileTouchIsUsed) {
     auto shown = [&] {
         const auto order = ui.DrawOrder();
         const sky::Vec2 at = ui.CanvasToScreen(r->canvasRect().center());
-        return std::find(order.begin(), order.end(), steer) != order.end() && ui.HitTest(at) == steer;
+        return std::find(order.begin(), order.end(), steer) != order.end() &&
+               ui.HitTest(at) == steer;
     };
     EXPECT_TRUE(shown());  // no input yet
     struct Step {
         const char* input;
         bool shown;
     };
-    for (const Step& s : {Step{"axis Vertical 1", false}, Step{"finger 300 800", true}, Step{"hold Brake", false},
-                          Step{"pointer down at 300 800 1 ; pointer up at 300 800 1", true}, Step{"mouse 10 10 up", false},
-                          Step{"touch 500 500", true}, Step{"press Fire1", false}}) {
+    for (const Step& s :
+         {Step{"axis Vertical 1", false}, Step{"finger 300 800", true}, Step{"hold Brake", false},
+          Step{"pointer down at 300 800 1 ; pointer up at 300 800 1", true},
+          Step{"mouse 10 10 up", false}, Step{"touch 500 500", true}, Step{"press Fire1", false}}) {
         ASSERT_EQ(run.Play(std::string(s.input) + "\nframes 2\n"), 0) << s.input << run.Dump();
         EXPECT_EQ(shown(), s.shown) << s.input;
     }
@@ -128,10 +136,12 @@ TEST(Layout, EveryBriefingFitsItsPanel) {
     sky::Text& shown = *reading->thisText.get();
     ASSERT_EQ(reading->text.size(), 10u);
     for (const ScreenSize& size : PlayerScreenSizes()) {
-        run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) + "\nframes 1\n");
+        run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) +
+                 "\nframes 1\n");
         for (std::size_t m = 0; m < reading->text.size(); ++m) {
             shown.text = reading->text[m];  // as it stands once typed out
-            for (const std::string& p : sky::CheckLayout(rt, font.advance())) ADD_FAILURE() << "mission " << m + 1 << ": " << p;
+            for (const std::string& p : sky::CheckLayout(rt, font.advance()))
+                ADD_FAILURE() << "mission " << m + 1 << ": " << p;
         }
     }
 }

@@ -37,11 +37,17 @@ struct Binding {
 const std::set<std::string> kNeverTapped = {"MainMenu.Yes"};
 // Buttons that lead back towards the main menu, best first.
 const std::vector<std::string> kWayHome = {
-    "PT07GamePlay.GotoMenu",    "PT07GamePlay.Pause",         "MainMenu.No",
-    "SpinWheel.Back",           "LevelController.GotoMenu",   "VehicleSelectionController.OnBack",
-    "VehicleSelection.GotoMenu", "PT07GamePlay.Resume",
+    "PT07GamePlay.GotoMenu",
+    "PT07GamePlay.Pause",
+    "MainMenu.No",
+    "SpinWheel.Back",
+    "LevelController.GotoMenu",
+    "VehicleSelectionController.OnBack",
+    "VehicleSelection.GotoMenu",
+    "PT07GamePlay.Resume",
 };
-const char* const kScenes[] = {"MainMenu", "garage_scene", "LevelSelection", "GamePlay", "SpinWheel", "Loading"};
+const char* const kScenes[] = {"MainMenu", "garage_scene", "LevelSelection",
+                               "GamePlay", "SpinWheel",    "Loading"};
 const char* const kButtons[] = {"Fire1", "Fire2", "Forward", "Brake", "C"};
 const char* const kAxes[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
 
@@ -63,7 +69,8 @@ public:
 
     // Plays until `seconds` of simulated time have passed or something is found.
     void Play(double seconds) {
-        while (run_.console().simSeconds() < seconds && findings_.empty() && !run_.console().quit()) {
+        while (run_.console().simSeconds() < seconds && findings_.empty() &&
+               !run_.console().quit()) {
             const int stretch = Between(20, 120);
             for (int k = 0; k < stretch && findings_.empty() && !run_.console().quit(); ++k) Act();
             if (findings_.empty()) GoHome();
@@ -77,7 +84,9 @@ public:
 
 private:
     int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+    double Real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng_);
+    }
     template <class T, std::size_t N>
     const T& Pick(const T (&list)[N]) {
         return list[static_cast<std::size_t>(Between(0, static_cast<int>(N) - 1))];
@@ -107,7 +116,8 @@ private:
         CheckStore();
     }
     void Wait(double seconds) {
-        for (int f = static_cast<int>(seconds * 60); f > 0 && findings_.empty() && !run_.console().quit(); --f)
+        for (int f = static_cast<int>(seconds * 60);
+             f > 0 && findings_.empty() && !run_.console().quit(); --f)
             Do("frames 1");
     }
 
@@ -117,7 +127,8 @@ private:
         auto& ui = UISystem::Of(run_.host().rt());
         for (sky::Object* o : ui.DrawOrder()) {
             auto* b = o->GetComponent<Button>();
-            if (!b || !b->IsUsable() || UISystem::GroupAlpha(*o) < 0.05f || b->onClick.empty()) continue;
+            if (!b || !b->IsUsable() || UISystem::GroupAlpha(*o) < 0.05f || b->onClick.empty())
+                continue;
             const auto& first = b->onClick.front();
             if (kNeverTapped.count(first.op) || !ui.FindButton(first.op, first.arg)) continue;
             out.push_back({first.op, first.arg});
@@ -125,7 +136,8 @@ private:
         return out;
     }
     void Tap(const Binding& b) {
-        Do("tap " + b.op + (b.arg == sky::ButtonBinding::kNoArg ? "" : " " + std::to_string(b.arg)));
+        Do("tap " + b.op +
+           (b.arg == sky::ButtonBinding::kNoArg ? "" : " " + std::to_string(b.arg)));
     }
 
     void Act() {
@@ -136,7 +148,8 @@ private:
         if (roll < 35) {
             const auto visible = Visible();
             if (visible.empty()) return Wait(0.2);
-            Tap(visible[static_cast<std::size_t>(Between(0, static_cast<int>(visible.size()) - 1))]);
+            Tap(visible[static_cast<std::size_t>(
+                Between(0, static_cast<int>(visible.size()) - 1))]);
         } else if (roll < 42) {
             Do("pointer down at " + x + " " + y);
             Do("pointer up at " + x + " " + y);
@@ -145,7 +158,8 @@ private:
         } else if (roll < 50) {
             Do("touch " + x + " " + y);
         } else if (roll < 60) {
-            Do(std::string("axis ") + Pick(kAxes) + " " + Num(Between(0, 3) == 0 ? 0.0 : Real(-1, 1)));
+            Do(std::string("axis ") + Pick(kAxes) + " " +
+               Num(Between(0, 3) == 0 ? 0.0 : Real(-1, 1)));
         } else if (roll < 68) {
             const int how = Between(0, 2);
             Do(std::string(how == 0 ? "hold " : how == 1 ? "release " : "press ") + Pick(kButtons));
@@ -198,7 +212,9 @@ private:
                     }
                 if (pick) break;
             }
-            if (!pick && !fresh.empty()) pick = fresh[static_cast<std::size_t>(Between(0, static_cast<int>(fresh.size()) - 1))];
+            if (!pick && !fresh.empty())
+                pick =
+                    fresh[static_cast<std::size_t>(Between(0, static_cast<int>(fresh.size()) - 1))];
             if (pick) {
                 tried[scene].insert(key(*pick));
                 Tap(*pick);
@@ -213,13 +229,17 @@ private:
             if (e.type != sky::PreferenceStore::Type::Int) continue;
             auto range = [&](int lo, int hi) {
                 if (e.i < lo || e.i > hi)
-                    Finding("\"" + e.key + "\" is " + std::to_string(e.i) + ", outside " + std::to_string(lo) + " to " +
-                            std::to_string(hi));
+                    Finding("\"" + e.key + "\" is " + std::to_string(e.i) + ", outside " +
+                            std::to_string(lo) + " to " + std::to_string(hi));
             };
-            if (e.key == keys::LevelLock || e.key == keys::CurrentLevel) range(1, Missions::Current().count());
-            else if (e.key == keys::CarLock) range(1, INT32_MAX);
-            else if (e.key == keys::Coins) range(0, INT32_MAX);
-            else if (auto it = looks_.find(e.key); it != looks_.end()) range(0, it->second);
+            if (e.key == keys::LevelLock || e.key == keys::CurrentLevel)
+                range(1, Missions::Current().count());
+            else if (e.key == keys::CarLock)
+                range(1, INT32_MAX);
+            else if (e.key == keys::Coins)
+                range(0, INT32_MAX);
+            else if (auto it = looks_.find(e.key); it != looks_.end())
+                range(0, it->second);
         }
     }
 
@@ -283,16 +303,19 @@ TEST(Monkey, ARandomPlayerBreaksNothingAndCanAlwaysGoHome) {
         simulated += run.console().simSeconds();
         if (!monkey.findings().empty()) {
             // The way there, as a script the console replays (with the same seed and garage).
-            const std::string file = ::testing::TempDir() + "monkey-seed-" + std::to_string(seed) + ".txt";
+            const std::string file =
+                ::testing::TempDir() + "monkey-seed-" + std::to_string(seed) + ".txt";
             std::ofstream out(file);
             for (const auto& l : monkey.script()) out << l << "\n";
-            ADD_FAILURE() << "seed " << seed << " (" << o.garage << " garage): " << monkey.findings().front()
+            ADD_FAILURE() << "seed " << seed << " (" << o.garage
+                          << " garage): " << monkey.findings().front()
                           << "\nreplay: skyshift sim --seed " << seed << " --garage " << o.garage
                           << " --clock 2026-06-01T12:00:00 --script " << file;
         }
     }
-    std::printf("monkey: %d seeds, %.0f simulated seconds, %d actions, %d returns to the main menu\n", seeds,
-                simulated, actions, stretches);
+    std::printf(
+        "monkey: %d seeds, %.0f simulated seconds, %d actions, %d returns to the main menu\n",
+        seeds, simulated, actions, stretches);
 }
 
 }  // namespace

@@ -25,15 +25,36 @@ void ExpectUtf8Json(const std::string& events) {
 TEST(NotUtf8, EveryCommandTakesAnyByteAndTheRunGoesOn) {
     // Each line is followed by `scene`: that it prints shows the run went on after the line.
     const std::vector<std::string> lines = {
-        "load \xff",           "tap \xff",          "tap \xff 2",           "inspect \xff",
-        "inspect /\xff",       "inspect Manager.\xfe", "set \xff 1",        "set Manager.\xff 1",
-        "set Manager.enemyKilled \xff", "kill \xff", "kill Enemy\xff 2",   "goto \xff",
-        "hold \xff",           "press \xff",        "release \xff",         "axis \xff 1",
-        "pointer down \xff",   "drag \xff 1 1",     "until-scene \xff 0.05", "\xff",
-        "wait \xff",           "pref get \xff",     "clock set \xff",       "run seed=\xff",
+        "load \xff",
+        "tap \xff",
+        "tap \xff 2",
+        "inspect \xff",
+        "inspect /\xff",
+        "inspect Manager.\xfe",
+        "set \xff 1",
+        "set Manager.\xff 1",
+        "set Manager.enemyKilled \xff",
+        "kill \xff",
+        "kill Enemy\xff 2",
+        "goto \xff",
+        "hold \xff",
+        "press \xff",
+        "release \xff",
+        "axis \xff 1",
+        "pointer down \xff",
+        "drag \xff 1 1",
+        "until-scene \xff 0.05",
+        "\xff",
+        "wait \xff",
+        "pref get \xff",
+        "clock set \xff",
+        "run seed=\xff",
         // Other bytes that do not make UTF-8: an overlong '/', a surrogate, a cut sequence, a
         // code point past U+10FFFF, a lone continuation byte.
-        "load \xc0\xaf",       "load \xed\xa0\x80", "load \xe2\x82",        "load \xf4\x90\x80\x80",
+        "load \xc0\xaf",
+        "load \xed\xa0\x80",
+        "load \xe2\x82",
+        "load \xf4\x90\x80\x80",
         "tap \x80",
     };
     e2e::Run run;
@@ -95,9 +116,18 @@ TEST(NotUtf8, TheCheckKnowsUtf8FromTheFormsThatLookLikeIt) {
         bool utf8;
     };
     const Case cases[] = {
-        {"plain", true},         {"\xc3\xa9t\xc3\xa9", true}, {"\xe2\x82\xac", true}, {"\xf0\x9f\x9a\x97", true},
-        {"\xf4\x8f\xbf\xbf", true}, {"\xff", false},          {"\x80", false},      {"\xc0\xaf", false},
-        {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false},    {"\xe2\x82", false},  {"\xf4\x90\x80\x80", false},
+        {"plain", true},
+        {"\xc3\xa9t\xc3\xa9", true},
+        {"\xe2\x82\xac", true},
+        {"\xf0\x9f\x9a\x97", true},
+        {"\xf4\x8f\xbf\xbf", true},
+        {"\xff", false},
+        {"\x80", false},
+        {"\xc0\xaf", false},
+        {"\xe0\x80\xaf", false},
+        {"\xed\xa0\x80", false},
+        {"\xe2\x82", false},
+        {"\xf4\x90\x80\x80", false},
         {"\xf5\x80\x80\x80", false},
     };
     for (const auto& c : cases) {
@@ -107,7 +137,9 @@ TEST(NotUtf8, TheCheckKnowsUtf8FromTheFormsThatLookLikeIt) {
             EXPECT_EQ(sky::ToUtf8(c.text), c.text);
         }
     }
-    EXPECT_EQ(sky::ToUtf8("a\xe2\x82" "b"), "a\\xE2\\x82b");
+    EXPECT_EQ(sky::ToUtf8("a\xe2\x82"
+                          "b"),
+              "a\\xE2\\x82b");
 }
 
 TEST(NotUtf8, LogLinesAreWrittenAsUtf8) {

@@ -25,7 +25,8 @@ std::vector<std::string> ScriptLines(const fs::path& file) {
 }
 
 TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
-    const fs::path script = fs::temp_directory_path() / ("skyshift-queued-" + std::to_string(::getpid()) + ".replay");
+    const fs::path script =
+        fs::temp_directory_path() / ("skyshift-queued-" + std::to_string(::getpid()) + ".replay");
     nlohmann::json recorded;
     {
         e2e::Run run;
@@ -59,10 +60,11 @@ TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
     const auto lines = ScriptLines(script);
     ASSERT_GE(lines.size(), 6u);
     const std::vector<std::string> tail(lines.end() - 6, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"screen 1280 720 ; axis Horizontal 1 ; hold Forward", "frames 1",
-                                              "pref set Marker int 3",
-                                              "pointer down at 266 279 ; pointer up at 266 279 ; mouse 266 279 up",
-                                              "frames 89", "state"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "screen 1280 720 ; axis Horizontal 1 ; hold Forward", "frames 1",
+                        "pref set Marker int 3",
+                        "pointer down at 266 279 ; pointer up at 266 279 ; mouse 266 279 up",
+                        "frames 89", "state"}));
 
     e2e::Run replay;
     ASSERT_TRUE(replay.ok());

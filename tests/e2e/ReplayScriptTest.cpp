@@ -19,7 +19,10 @@ TEST(ReplayScript, RecordedLinesReadBackAsTheSameCommands) {
         {"run", {"seed=3", "clock=2026-06-01T12:00:00", "store=fresh"}, 0},
         {"clock", {"+24"}, 0},
         {"screen", {"1280", "720"}, 0},
-        {"axis", {"Mouse Y", "1"}, 0, {{"hold", {"Forward"}, 0}, {"pointer", {"down", "at", "3", "4", "1"}, 0}}},
+        {"axis",
+         {"Mouse Y", "1"},
+         0,
+         {{"hold", {"Forward"}, 0}, {"pointer", {"down", "at", "3", "4", "1"}, 0}}},
     };
     for (const auto& c : cases) {
         std::string err;
@@ -48,9 +51,12 @@ TEST(ReplayScript, StoreLinesGiveBackEveryValueExactly) {
         {"Tiny", Type::Float, 0, 1.17549435e-38f, {}},
         {"Note", Type::Text, 0, 0, "# not a comment; \"quoted\"\nand a second line"},
         {"key with spaces #1", Type::Text, 0, 0, ""},
-        // Bytes that are not UTF-8, in a key and in a text: the line stays UTF-8, the bytes come back.
+        // Bytes that are not UTF-8, in a key and in a text: the line stays UTF-8, the bytes come
+        // back.
         {"Coins\xff", Type::Int, 7, 0, {}},
-        {"Name", Type::Text, 0, 0, "a\xff\xc0\xaf" "b"},
+        {"Name", Type::Text, 0, 0,
+         "a\xff\xc0\xaf"
+         "b"},
         {"\xed\xa0\x80", Type::Text, 0, 0, "\xe2\x82"},
     };
     for (const auto& e : cases) {

@@ -31,7 +31,9 @@ long ResidentKb() {
 
 // Plays one round; *rss is the resident memory at its end, with the game still running.
 int PlayRound(int round, long* rss) {
-    const fs::path dir = fs::temp_directory_path() / ("skyshift-soak-" + std::to_string(::getpid()) + "-" + std::to_string(round));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("skyshift-soak-" + std::to_string(::getpid()) + "-" + std::to_string(round));
     fs::remove_all(dir);
     fs::create_directories(dir);
     int won = 0;
@@ -67,7 +69,8 @@ TEST(Soak, TheBotPlaysRoundAfterRoundWithoutGrowing) {
         std::printf("[ soak     ] round %d: resident %ld kB\n", r, rss.back());
     }
     for (std::size_t i = 1; i < rss.size(); ++i)
-        EXPECT_LE(static_cast<double>(rss[i]), rss[0] * 1.05) << "round " << i + 1 << " grew past 5% of the first";
+        EXPECT_LE(static_cast<double>(rss[i]), rss[0] * 1.05)
+            << "round " << i + 1 << " grew past 5% of the first";
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream out(events.str());
     std::string line;
     while (std::getline(out, line))
-        skyshift::fuzz::Require(sky::IsUtf8(line) && nlohmann::json::accept(line), "an event is not UTF-8 JSON: " + line);
+        skyshift::fuzz::Require(sky::IsUtf8(line) && nlohmann::json::accept(line),
+                                "an event is not UTF-8 JSON: " + line);
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!c && err.empty()) {
             // Only blank lines and comments may give neither a command nor a reason.
             for (char ch : line.substr(0, line.find('#')))
-                if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\f' && ch != '\v' && ch != '\n') __builtin_trap();
+                if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\f' && ch != '\v' && ch != '\n')
+                    __builtin_trap();
         }
     }
     return 0;

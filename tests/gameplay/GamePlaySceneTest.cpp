@@ -35,7 +35,8 @@ protected:
         rt().AddSceneText("garage_scene", R"({"objects":[]})");
         rt().AddSceneText("MainMenu", R"({"objects":[]})");
         listener_ = log::AddListener([this](log::Level level, std::string_view line) {
-            if (level == log::Level::Warn || level == log::Level::Error) problems.emplace_back(line);
+            if (level == log::Level::Warn || level == log::Level::Error)
+                problems.emplace_back(line);
         });
     }
     void TearDown() override { log::RemoveListener(listener_); }
@@ -272,7 +273,8 @@ TEST_F(GamePlaySceneTest, TheRoutesOfTheFirstTwoMissionsLeaveTheCarToFightOn) {
         Step(2);
         Object& car = *gp().mainPlayer;
         auto* route = group(mission).FindPath("Route")->GetComponent<CheckpointController>();
-        for (std::size_t i = 0; i < route->CheckpointsList.size() && route->CurrentCheckpoint; ++i) {
+        for (std::size_t i = 0; i < route->CheckpointsList.size() && route->CurrentCheckpoint;
+             ++i) {
             Teleport(route->CurrentCheckpoint->transform().position() + Vec3(0, -3, 0));
             Step(6);
         }

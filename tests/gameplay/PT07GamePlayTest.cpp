@@ -320,9 +320,11 @@ TEST_F(MissionTest, ManagerFlagsSurviveLeavingTheGameplayScene) {
 TEST(ElevenMissions, TheEleventhPlaysFromItsTableEntry) {
     std::string table = R"({"missions":[)";
     for (int n = 1; n <= 11; ++n) {
-        table += std::string(n > 1 ? "," : "") + R"({"killTarget":)" + std::to_string(n == 11 ? 3 : 2) +
-                 R"(,"hitPoints":)" + std::to_string(n == 11 ? 2500 : 1000) + R"(,"weather":")" +
-                 (n == 11 ? "rain" : "normal") + R"(","countdown":100,"tasks":["route","finish","water"],)" +
+        table += std::string(n > 1 ? "," : "") + R"({"killTarget":)" +
+                 std::to_string(n == 11 ? 3 : 2) + R"(,"hitPoints":)" +
+                 std::to_string(n == 11 ? 2500 : 1000) + R"(,"weather":")" +
+                 (n == 11 ? "rain" : "normal") +
+                 R"(","countdown":100,"tasks":["route","finish","water"],)" +
                  R"("briefing":"Mission )" + std::to_string(n) + R"(: kill {killTarget}","last":)" +
                  (n == 11 ? "true" : "false") + "}";
     }
@@ -343,7 +345,9 @@ TEST(ElevenMissions, TheEleventhPlaysFromItsTableEntry) {
         EXPECT_EQ(s.health(*s.gp->bike).HP, 2500);
         EXPECT_EQ(s.health(*s.gp->flyBike).HP, 2500);
         EXPECT_TRUE(s.gp->rainLight->activeSelf());
-        EXPECT_NEAR(glm::distance(s.gp->bike->transform().position(), MissionScene::PosePosition(11)), 0.f, 1e-4f);
+        EXPECT_NEAR(
+            glm::distance(s.gp->bike->transform().position(), MissionScene::PosePosition(11)), 0.f,
+            1e-4f);
         s.gp->StartLevel();
         EXPECT_TRUE(s.gp->levelHurdles[10]->activeSelf());
         for (int k = 0; k < 3; ++k) s.Kill();
@@ -358,7 +362,8 @@ TEST(ElevenMissions, TheEleventhPlaysFromItsTableEntry) {
         MissionScene s;
         build(s, 10);
         for (int k = 0; k < 2; ++k) s.Kill();
-        EXPECT_TRUE(s.Find("/LevelCompletePanel/Complete").activeSelf()) << "mission 10 is not the last here";
+        EXPECT_TRUE(s.Find("/LevelCompletePanel/Complete").activeSelf())
+            << "mission 10 is not the last here";
         EXPECT_FALSE(s.Find("/LevelCompletePanel/Well").activeSelf());
         EXPECT_EQ(Prefs::GetInt(keys::LevelLock), 11) << "winning mission 10 opens mission 11";
         s.gp->NextLevel();

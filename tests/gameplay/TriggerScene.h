@@ -36,7 +36,8 @@ protected:
         }
         LoadJson(R"({"objects":[
           {"name":"Settings","components":[{"type":"SceneSettings"}]},
-          )" + sky::testing::MissionControllerJson(hurdleRefs) + R"(,
+          )" + sky::testing::MissionControllerJson(hurdleRefs) +
+                     R"(,
           {"name":"MainCam"},
           {"name":"FlyCam","active":false},
           {"name":"Traffic"},

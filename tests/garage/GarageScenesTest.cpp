@@ -40,7 +40,8 @@ protected:
         clock_->Set(TrustedClock::TimePoint(std::chrono::seconds(1704888000)));  // 2024-01-10 12:00
         rt().Provide<TrustedClock>(clock_);
         listener_ = log::AddListener([this](log::Level level, std::string_view line) {
-            if (level == log::Level::Warn || level == log::Level::Error) problems_.emplace_back(line);
+            if (level == log::Level::Warn || level == log::Level::Error)
+                problems_.emplace_back(line);
         });
     }
     void TearDown() override { log::RemoveListener(listener_); }

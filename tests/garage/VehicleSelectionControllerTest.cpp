@@ -157,7 +157,8 @@ TEST_F(VehicleSelectionControllerTest, PurchaseWithTooLittleExactAndMoreCoins) {
         EXPECT_EQ(Active("/Play"), k.bought);
         EXPECT_EQ(Active("/Buy"), !k.bought);
         EXPECT_EQ(Active("/Lock"), !k.bought);
-        EXPECT_FALSE(Active("/Dlg"));  // a refusal closes the dialog too, its message over the screen
+        EXPECT_FALSE(
+            Active("/Dlg"));  // a refusal closes the dialog too, its message over the screen
         EXPECT_EQ(OneShots(), k.bought ? 1 : 0);
         if (k.bought) {
             EXPECT_EQ(Prefs::GetInt("_VehicleType11", -1), 0);

@@ -134,8 +134,10 @@ TEST_F(VehicleSelectionUnlockTest, TheWaitIsTwentyFourRealHoursAcrossAClockChang
         bool opens;
     };
     const Case cases[] = {
-        {"spring", 1774699200, 23.0, false}, {"spring", 1774699200, 24.0, true},
-        {"autumn", 1792843200, 23.99, false}, {"autumn", 1792843200, 24.0, true},
+        {"spring", 1774699200, 23.0, false},
+        {"spring", 1774699200, 24.0, true},
+        {"autumn", 1792843200, 23.99, false},
+        {"autumn", 1792843200, 24.0, true},
     };
     {
         sky::testing::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");

@@ -122,11 +122,13 @@ TEST_F(LevelControllerTest, TheStripsPagesComeFromTheNumberOfMissions) {
     // Eleven missions: a third page for level 11; a stored level past the last shows the last page.
     std::string table = R"({"missions":[)";
     for (int n = 1; n <= 11; ++n)
-        table += std::string(n > 1 ? "," : "") + R"({"killTarget":1,"hitPoints":1,"weather":"normal","countdown":1,)" +
+        table += std::string(n > 1 ? "," : "") +
+                 R"({"killTarget":1,"hitPoints":1,"weather":"normal","countdown":1,)" +
                  R"("tasks":[],"briefing":"b","last":)" + (n == 11 ? "true" : "false") + "}";
     std::string err;
     ASSERT_TRUE(Missions::LoadText(rt(), table + "]}", &err)) << err;
-    for (const auto& [level, x] : {std::pair{10, -1600.f}, std::pair{11, -3200.f}, std::pair{14, -3200.f}}) {
+    for (const auto& [level, x] :
+         {std::pair{10, -1600.f}, std::pair{11, -3200.f}, std::pair{14, -3200.f}}) {
         SCOPED_TRACE("CurrentLevel " + std::to_string(level));
         Prefs::SetInt(keys::CurrentLevel, level);
         std::string scene = LevelScene();

@@ -26,8 +26,9 @@ protected:
         const std::string dir = std::string(SKYSHIFT_SOURCE_DIR) + "/assets/scenes/";
         // The shipped sprites the scenes name (the spin wheel's disc).
         std::string catalogError;
-        ASSERT_TRUE(RenderCatalog::LoadFile(std::string(SKYSHIFT_SOURCE_DIR) + "/assets/catalog.json", rt().assets(),
-                                            &catalogError))
+        ASSERT_TRUE(
+            RenderCatalog::LoadFile(std::string(SKYSHIFT_SOURCE_DIR) + "/assets/catalog.json",
+                                    rt().assets(), &catalogError))
             << catalogError;
         for (const char* name : {"Loading", "MainMenu", "LevelSelection", "SpinWheel"})
             rt().AddScene(name, dir + name + ".json");

@@ -29,10 +29,12 @@ TEST_F(MissionsTest, TheShippedTableHoldsTheTenMissions) {
     }
     // Briefings name the kill target from the table.
     EXPECT_EQ(t.at(1).briefing,
-              "City is under attack, Enemies are on the ground, Kill 2 of them in this mission to safe the city & "
+              "City is under attack, Enemies are on the ground, Kill 2 of them in this mission to "
+              "safe the city & "
               "proceed to next mission.");
     EXPECT_EQ(t.at(10).briefing,
-              "War is at the end-point & you can be in the winning team, Destroy powerful 12 enemies and be the hero "
+              "War is at the end-point & you can be in the winning team, Destroy powerful 12 "
+              "enemies and be the hero "
               "of your city.");
     EXPECT_EQ(t.find(0), nullptr);
     EXPECT_EQ(t.find(11), nullptr);
@@ -40,7 +42,8 @@ TEST_F(MissionsTest, TheShippedTableHoldsTheTenMissions) {
 }
 
 TEST_F(MissionsTest, ABrokenTableIsRefusedWithEveryProblemNamed) {
-    const std::string ok = R"("killTarget":2,"hitPoints":900,"weather":"normal","countdown":60,"tasks":["route"],"briefing":"Go")";
+    const std::string ok =
+        R"("killTarget":2,"hitPoints":900,"weather":"normal","countdown":60,"tasks":["route"],"briefing":"Go")";
     struct Case {
         std::string json;
         const char* named;
@@ -49,17 +52,26 @@ TEST_F(MissionsTest, ABrokenTableIsRefusedWithEveryProblemNamed) {
         {"{", "missions: "},
         {R"({"missions":[]})", "non-empty list \"missions\""},
         {R"({"missions":[{)" + ok + R"(}]})", "exactly one mission is \"last\""},
-        {R"({"missions":[{)" + ok + R"(,"last":true},{)" + ok + R"(,"last":true}]})", "more than one is"},
+        {R"({"missions":[{)" + ok + R"(,"last":true},{)" + ok + R"(,"last":true}]})",
+         "more than one is"},
         {R"({"missions":[{"hitPoints":900,"weather":"normal","countdown":60,"tasks":[],"briefing":"Go","last":true}]})",
          "mission 1.killTarget: missing"},
-        {R"({"missions":[{)" + ok + R"(,"killTarget":0,"last":true}]})", "mission 1.killTarget: a whole number"},
-        {R"({"missions":[{)" + ok + R"(,"weather":"snow","last":true}]})", "mission 1.weather: \"normal\" or \"rain\""},
-        {R"({"missions":[{)" + ok + R"(,"countdown":-5,"last":true}]})", "mission 1.countdown: seconds above 0"},
-        {R"({"missions":[{)" + ok + R"(,"tasks":["route","fly"],"last":true}]})", "mission 1.tasks: unknown task \"fly\""},
-        {R"({"missions":[{)" + ok + R"(,"tasks":["parking","finish"],"last":true}]})", "parking or a finish, not both"},
-        {R"({"missions":[{)" + ok + R"(,"briefing":"","last":true}]})", "mission 1.briefing: a text expected"},
-        {R"({"missions":[{)" + ok + R"(,"pulseSwitch":1,"last":true}]})", "mission 1.pulseSwitch: true or false"},
-        {R"({"missions":[{)" + ok + R"(,"kills":3,"last":true}]})", "mission 1.kills: unknown field"},
+        {R"({"missions":[{)" + ok + R"(,"killTarget":0,"last":true}]})",
+         "mission 1.killTarget: a whole number"},
+        {R"({"missions":[{)" + ok + R"(,"weather":"snow","last":true}]})",
+         "mission 1.weather: \"normal\" or \"rain\""},
+        {R"({"missions":[{)" + ok + R"(,"countdown":-5,"last":true}]})",
+         "mission 1.countdown: seconds above 0"},
+        {R"({"missions":[{)" + ok + R"(,"tasks":["route","fly"],"last":true}]})",
+         "mission 1.tasks: unknown task \"fly\""},
+        {R"({"missions":[{)" + ok + R"(,"tasks":["parking","finish"],"last":true}]})",
+         "parking or a finish, not both"},
+        {R"({"missions":[{)" + ok + R"(,"briefing":"","last":true}]})",
+         "mission 1.briefing: a text expected"},
+        {R"({"missions":[{)" + ok + R"(,"pulseSwitch":1,"last":true}]})",
+         "mission 1.pulseSwitch: true or false"},
+        {R"({"missions":[{)" + ok + R"(,"kills":3,"last":true}]})",
+         "mission 1.kills: unknown field"},
     };
     for (const auto& c : cases) {
         std::string err;
@@ -69,7 +81,9 @@ TEST_F(MissionsTest, ABrokenTableIsRefusedWithEveryProblemNamed) {
         EXPECT_EQ(Missions::Current().error(), err);
     }
     std::string err;
-    ASSERT_TRUE(Missions::LoadText(rt(), R"({"missions":[{)" + ok + R"(,"briefing":"Kill {killTarget} now","last":true}]})", &err))
+    ASSERT_TRUE(Missions::LoadText(
+        rt(), R"({"missions":[{)" + ok + R"(,"briefing":"Kill {killTarget} now","last":true}]})",
+        &err))
         << err;
     EXPECT_EQ(Missions::Current().at(1).briefing, "Kill 2 now");
 }

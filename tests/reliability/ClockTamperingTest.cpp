@@ -130,7 +130,8 @@ const std::vector<Case>& Cases() {
 }
 
 const Clock::TimePoint kStart{std::chrono::sys_days{std::chrono::year{2030} / 3 / 12} + 12h};
-const Clock::DeviceTime kStartDevice = std::chrono::time_point_cast<std::chrono::microseconds>(kStart);
+const Clock::DeviceTime kStartDevice =
+    std::chrono::time_point_cast<std::chrono::microseconds>(kStart);
 
 // One player's machine: the device clock, the clock's mark on disk, the game's store (kept in
 // memory across restarts, as a file store would keep it).

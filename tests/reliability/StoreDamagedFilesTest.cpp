@@ -265,18 +265,20 @@ TEST(StoreDamagedFiles, AHotJournalIsKeptAsFoundWithItsFile) {
     log::SetConsoleOutput(false);
     testing::TempDir dir;
     const auto source = dir / "other.db";
-    ASSERT_EQ(testing::RunSql(source, "PRAGMA journal_mode=DELETE; CREATE TABLE t(x TEXT);"
-                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
-                                      " INSERT INTO t SELECT randomblob(3000) FROM n;"),
+    ASSERT_EQ(testing::RunSql(
+                  source,
+                  "PRAGMA journal_mode=DELETE; CREATE TABLE t(x TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                  " INSERT INTO t SELECT randomblob(3000) FROM n;"),
               0);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(source.c_str(), &other), SQLITE_OK);
     // A one-page cache spills the transaction's pages into the file before it commits.
-    ASSERT_EQ(sqlite3_exec(other,
-                           "PRAGMA cache_size=10; BEGIN; UPDATE t SET x = randomblob(3000);",
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA cache_size=10; BEGIN; UPDATE t SET x = randomblob(3000);",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
-    const std::string db = testing::ReadFile(source), journal = testing::ReadFile(source.string() + "-journal");
+    const std::string db = testing::ReadFile(source),
+                      journal = testing::ReadFile(source.string() + "-journal");
     sqlite3_close_v2(other);
     ASSERT_FALSE(journal.empty());
 

@@ -72,7 +72,8 @@ TEST(StoreRecoveryCrash, NoAcknowledgedKeyIsLostWhereverTheRecoveryIsKilled) {
         auto store = PreferenceStore::Open(path);
         ASSERT_NE(store, nullptr);
         for (int i = 0; i < 400; ++i) {
-            const std::string key = fmt::format("Paint{}", i), value(40, static_cast<char>('a' + i % 26));
+            const std::string key = fmt::format("Paint{}", i),
+                              value(40, static_cast<char>('a' + i % 26));
             ASSERT_TRUE(store->SetString(key, value));
             expected[key] = value;
         }
@@ -83,7 +84,9 @@ TEST(StoreRecoveryCrash, NoAcknowledgedKeyIsLostWhereverTheRecoveryIsKilled) {
                                         ? std::to_string(s.GetInt(key))
                                         : s.GetString(key, "<absent>");
             if (key == KeyOf(inFlight) && got == std::to_string(inFlight)) continue;
-            if (got != value) return ::testing::AssertionFailure() << key << " is " << got << ", not " << value << " " << when;
+            if (got != value)
+                return ::testing::AssertionFailure()
+                       << key << " is " << got << ", not " << value << " " << when;
         }
         return ::testing::AssertionSuccess();
     };
@@ -98,11 +101,13 @@ TEST(StoreRecoveryCrash, NoAcknowledgedKeyIsLostWhereverTheRecoveryIsKilled) {
             PreferenceStore::OpenResult r{};
             auto store = PreferenceStore::Open(path, &r);
             ASSERT_NE(store, nullptr) << r.message;
-            ASSERT_TRUE(check(*store, next - 1, fmt::format("on the start after kill {}: {}", round, r.message)));
+            ASSERT_TRUE(check(*store, next - 1,
+                              fmt::format("on the start after kill {}: {}", round, r.message)));
             ASSERT_TRUE(store->Save());
             ASSERT_TRUE(store->Backup());
         }
-        for (const auto& damaged : testing::FilesContaining(dir.path(), ".damaged-")) fs::remove(damaged);
+        for (const auto& damaged : testing::FilesContaining(dir.path(), ".damaged-"))
+            fs::remove(damaged);
         switch (round % 3) {
             case 0:
                 fs::remove(path);
@@ -131,7 +136,8 @@ TEST(StoreRecoveryCrash, NoAcknowledgedKeyIsLostWhereverTheRecoveryIsKilled) {
         std::int64_t n = 0;
         if (calibrate) {
             ASSERT_EQ(::read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n));
-            windowUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+            windowUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started)
+                           .count();
             ASSERT_EQ(n, first);
         } else {
             std::uniform_int_distribution<std::int64_t> delay(0, windowUs * 3 / 2);

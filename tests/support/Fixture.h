@@ -13,7 +13,8 @@ namespace sky::testing {
 
 class HeadlessFixture {
 public:
-    explicit HeadlessFixture(RuntimeOptions options = {}) : rt_(std::make_unique<Runtime>(std::move(options))) {
+    explicit HeadlessFixture(RuntimeOptions options = {})
+        : rt_(std::make_unique<Runtime>(std::move(options))) {
         log::SetConsoleOutput(false);
     }
     virtual ~HeadlessFixture() = default;
@@ -35,7 +36,9 @@ public:
         EXPECT_FALSE(rt_->LoadSceneNow(name, &err));
         return err;
     }
-    Object& Create(const std::string& name, Object* parent = nullptr) { return rt_->CreateObject(name, parent); }
+    Object& Create(const std::string& name, Object* parent = nullptr) {
+        return rt_->CreateObject(name, parent);
+    }
 
     void Step(int frames = 1, double frameSeconds = kFrame) {
         for (int i = 0; i < frames; ++i) rt_->Frame(frameSeconds);

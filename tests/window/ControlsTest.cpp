@@ -1,9 +1,8 @@
 // The window's gamepad path with SDL's virtual controller: plugged in during play, its sticks,
 // trigger and buttons reach the game as the on-screen controls' names (through the console's
 // input commands, as everything the window feeds), and unplugging it lets go of them.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
@@ -23,7 +22,9 @@ namespace {
 
 class GamepadTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    }
     void TearDown() override {
         controls_.reset();
         con_.reset();
@@ -37,7 +38,8 @@ protected:
         o.clock = "2026-06-01T12:00:00";
         o.startScene = scene;
         o.preload = std::move(store);
-        o.userSettings = (std::filesystem::temp_directory_path() / "skyshift-no-settings.json").string();
+        o.userSettings =
+            (std::filesystem::temp_directory_path() / "skyshift-no-settings.json").string();
         game_ = std::make_unique<GameHost>();
         std::string err;
         ASSERT_TRUE(game_->Init(o, &err)) << err;
@@ -65,13 +67,13 @@ protected:
 TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugged) {
     Start();
     Frame();
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);          // full right
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);         // full forward
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);   // full right
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // full forward
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
@@ -85,7 +87,8 @@ TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugg
     EXPECT_TRUE(input().Held("Fire1"));
     EXPECT_TRUE(input().Held("C"));
     EXPECT_FALSE(input().Held("Fire2"));
-    EXPECT_NE(events_.str().find("gamepad: Virtual Controller connected"), std::string::npos) << events_.str();
+    EXPECT_NE(events_.str().find("gamepad: Virtual Controller connected"), std::string::npos)
+        << events_.str();
 
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -16384);  // half left
     Frame();
@@ -105,12 +108,13 @@ TEST_F(GamepadTest, APadPluggedInDuringPlayDrivesTheControlsAndLetsGoWhenUnplugg
 
 TEST_F(GamepadTest, InvertPitchTurnsTheStickAround) {
     Start("", {}, {.invertPitch = true});
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32767);  // pushed forward
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX, 3000);    // resting a little off centre
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX,
+                               3000);  // resting a little off centre
     Frame();
     Frame();
     EXPECT_FLOAT_EQ(input().Axis("Mouse Y"), -1.f);
@@ -131,13 +135,15 @@ TEST_F(GamepadTest, TheAssistClimbsSteadilyWhileTheStickIsUpAndLevelsOutAfter) {
     Frame();
     sky::Object* fly = game_->rt().activeScene().FindPath("/FlyBike");
     ASSERT_NE(fly, nullptr);
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);        // held up
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);  // "Forward"
-    auto nose = [&] { return glm::degrees(std::asin(std::clamp(fly->transform().forward().y, -1.f, 1.f))); };
+    auto nose = [&] {
+        return glm::degrees(std::asin(std::clamp(fly->transform().forward().y, -1.f, 1.f)));
+    };
     const float start = fly->transform().position().y;
     for (int i = 0; i < 120; ++i) Frame();  // two seconds to settle into the climb
     float last = fly->transform().position().y;
@@ -211,7 +217,8 @@ TEST_F(MenuKeysTest, ArrowsWalkTheLevelsAndReturnPlaysTheFocusedOne) {
     Key(SDLK_RIGHT);  // shows the focus: the first level
     EXPECT_EQ(FocusedName(), "Level1");
     for (int i = 0; i < 4; ++i) Key(SDLK_RIGHT);
-    EXPECT_EQ(FocusedName(), "Level5") << "locked levels can be focused, as clicked: they do nothing";
+    EXPECT_EQ(FocusedName(), "Level5")
+        << "locked levels can be focused, as clicked: they do nothing";
     Key(SDLK_DOWN);  // the spin button below on the right
     EXPECT_EQ(FocusedName(), "SpinButton");
     Key(SDLK_UP);
@@ -229,7 +236,8 @@ TEST_F(MenuKeysTest, TheBriefingAndEndPanelsTakeTheFocusAndTheDrivingControlsTak
     EXPECT_EQ(FocusedName(), "Start");
     Key(SDLK_RETURN);
     Frame();
-    EXPECT_NE(Inspect("PT07GamePlay.levelStarted").find("\"value\":true"), std::string::npos) << events_.str();
+    EXPECT_NE(Inspect("PT07GamePlay.levelStarted").find("\"value\":true"), std::string::npos)
+        << events_.str();
     Key(SDLK_RIGHT);
     Key(SDLK_DOWN);
     EXPECT_EQ(FocusedName(), "") << "the arrows are the car's now";

@@ -30,7 +30,9 @@ constexpr int kChangeThreshold = 48;
 struct Picture {
     int w = 0, h = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
-    const unsigned char* at(int x, int y) const { return px.get() + (static_cast<std::size_t>(y) * w + x) * 3; }
+    const unsigned char* at(int x, int y) const {
+        return px.get() + (static_cast<std::size_t>(y) * w + x) * 3;
+    }
 };
 
 bool Load(const char* file, Picture& p) {
@@ -43,7 +45,8 @@ bool Load(const char* file, Picture& p) {
 struct Region {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::string text() const {
-        return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
+        return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
+               std::to_string(y1);
     }
 };
 
@@ -76,7 +79,8 @@ bool ParseRegion(char** argv, int argc, int& i, Region& r, std::string& why) {
 
 bool Inside(const Region& r, const Picture& p, const char* file) {
     if (r.x1 > p.w || r.y1 > p.h) {
-        std::fprintf(stderr, "%s: region %s is outside the %dx%d picture\n", file, r.text().c_str(), p.w, p.h);
+        std::fprintf(stderr, "%s: region %s is outside the %dx%d picture\n", file, r.text().c_str(),
+                     p.w, p.h);
         return false;
     }
     return true;
@@ -96,12 +100,15 @@ bool ParseColour(char** argv, int argc, int& i, ColourCheck& c, std::string& why
         return false;
     }
     c.name = argv[++i];
-    if (c.name.size() != 6 || !std::all_of(c.name.begin(), c.name.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; })) {
+    if (c.name.size() != 6 || !std::all_of(c.name.begin(), c.name.end(), [](unsigned char ch) {
+            return std::isxdigit(ch) != 0;
+        })) {
         why = "\"" + c.name + "\" is not a colour RRGGBB";
         return false;
     }
     const unsigned long v = std::strtoul(c.name.c_str(), nullptr, 16);
-    c.rgb[0] = static_cast<int>(v >> 16 & 255), c.rgb[1] = static_cast<int>(v >> 8 & 255), c.rgb[2] = static_cast<int>(v & 255);
+    c.rgb[0] = static_cast<int>(v >> 16 & 255), c.rgb[1] = static_cast<int>(v >> 8 & 255),
+    c.rgb[2] = static_cast<int>(v & 255);
     return true;
 }
 struct ChangeCheck {
@@ -110,11 +117,12 @@ struct ChangeCheck {
 };
 
 int Usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "png_check: %s\nusage: png_check FILE [--min-colours N] [--brighter-than FILE2]\n"
-                 "                 [--region X0 Y0 X1 Y1 RRGGBB]... [--differs-from FILE2 X0 Y0 X1 Y1]...\n"
-                 "                 [--has X0 Y0 X1 Y1 RRGGBB N]...\n",
-                 why.c_str());
+    std::fprintf(
+        stderr,
+        "png_check: %s\nusage: png_check FILE [--min-colours N] [--brighter-than FILE2]\n"
+        "                 [--region X0 Y0 X1 Y1 RRGGBB]... [--differs-from FILE2 X0 Y0 X1 Y1]...\n"
+        "                 [--has X0 Y0 X1 Y1 RRGGBB N]...\n",
+        why.c_str());
     return 2;
 }
 
@@ -130,15 +138,18 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         std::string why;
         if (a == "--min-colours" && i + 1 < argc) {
-            if (!ParseInt(argv[++i], minColours)) return Usage(std::string("--min-colours: \"") + argv[i] + "\" is not a count");
+            if (!ParseInt(argv[++i], minColours))
+                return Usage(std::string("--min-colours: \"") + argv[i] + "\" is not a count");
         } else if (a == "--brighter-than" && i + 1 < argc) {
             brighterThan = argv[++i];
         } else if (a == "--region" || a == "--has") {
             ColourCheck c;
-            if (!ParseRegion(argv, argc, i, c.r, why) || !ParseColour(argv, argc, i, c, why)) return Usage(a + " " + why);
+            if (!ParseRegion(argv, argc, i, c.r, why) || !ParseColour(argv, argc, i, c, why))
+                return Usage(a + " " + why);
             if (a == "--has") {
                 int n = 0;
-                if (i + 1 >= argc || !ParseInt(argv[++i], n)) return Usage("--has " + c.r.text() + " " + c.name + " needs a pixel count");
+                if (i + 1 >= argc || !ParseInt(argv[++i], n))
+                    return Usage("--has " + c.r.text() + " " + c.name + " needs a pixel count");
                 c.atLeast = n;
             }
             colourChecks.push_back(c);
@@ -164,10 +175,12 @@ int main(int argc, char** argv) {
         sum += p[0] + p[1] + p[2];
     }
     const double mean = sum / (3.0 * w * h);
-    std::printf("%s: %dx%d, %zu colours, mean brightness %.1f\n", argv[1], w, h, colours.size(), mean);
+    std::printf("%s: %dx%d, %zu colours, mean brightness %.1f\n", argv[1], w, h, colours.size(),
+                mean);
     int status = 0;
     if (static_cast<int>(colours.size()) < minColours) {
-        std::fprintf(stderr, "%s: only %zu colours (at least %d expected): the frame looks blank\n", argv[1], colours.size(), minColours);
+        std::fprintf(stderr, "%s: only %zu colours (at least %d expected): the frame looks blank\n",
+                     argv[1], colours.size(), minColours);
         status = 1;
     }
     if (brighterThan) {
@@ -200,17 +213,20 @@ int main(int argc, char** argv) {
                 matching += near;
             }
         const double share = static_cast<double>(matching) / static_cast<double>(total);
-        std::printf("%s: region %s: %.0f%% (%ld pixels) near %s (mean %02X%02X%02X)\n", argv[1], c.r.text().c_str(), share * 100,
-                    matching, c.name.c_str(), static_cast<int>(m[0] / total), static_cast<int>(m[1] / total), static_cast<int>(m[2] / total));
+        std::printf("%s: region %s: %.0f%% (%ld pixels) near %s (mean %02X%02X%02X)\n", argv[1],
+                    c.r.text().c_str(), share * 100, matching, c.name.c_str(),
+                    static_cast<int>(m[0] / total), static_cast<int>(m[1] / total),
+                    static_cast<int>(m[2] / total));
         if (c.atLeast >= 0) {
             if (matching < c.atLeast) {
-                std::fprintf(stderr, "%s: region %s has %ld pixels of %s (at least %ld expected)\n", argv[1], c.r.text().c_str(),
-                             matching, c.name.c_str(), c.atLeast);
+                std::fprintf(stderr, "%s: region %s has %ld pixels of %s (at least %ld expected)\n",
+                             argv[1], c.r.text().c_str(), matching, c.name.c_str(), c.atLeast);
                 status = 1;
             }
         } else if (share < kRegionShare) {
-            std::fprintf(stderr, "%s: region %s is not %s (%.0f%% of it is, %.0f%% expected)\n", argv[1], c.r.text().c_str(),
-                         c.name.c_str(), share * 100, kRegionShare * 100);
+            std::fprintf(stderr, "%s: region %s is not %s (%.0f%% of it is, %.0f%% expected)\n",
+                         argv[1], c.r.text().c_str(), c.name.c_str(), share * 100,
+                         kRegionShare * 100);
             status = 1;
         }
     }
@@ -218,7 +234,8 @@ int main(int argc, char** argv) {
         Picture q;
         if (!Load(c.other.c_str(), q)) return 1;
         if (q.w != w || q.h != h) {
-            std::fprintf(stderr, "%s is %dx%d, %s is %dx%d: not comparable\n", argv[1], w, h, c.other.c_str(), q.w, q.h);
+            std::fprintf(stderr, "%s is %dx%d, %s is %dx%d: not comparable\n", argv[1], w, h,
+                         c.other.c_str(), q.w, q.h);
             status = 1;
             continue;
         }
@@ -231,14 +248,17 @@ int main(int argc, char** argv) {
             for (int x = c.r.x0; x < c.r.x1; ++x, ++total) {
                 const unsigned char *p = pic.at(x, y), *o = q.at(x, y);
                 bool differs = false;
-                for (int k = 0; k < 3; ++k) differs = differs || std::abs(p[k] - o[k]) > kChangeThreshold;
+                for (int k = 0; k < 3; ++k)
+                    differs = differs || std::abs(p[k] - o[k]) > kChangeThreshold;
                 changed += differs;
             }
         const double share = static_cast<double>(changed) / static_cast<double>(total);
-        std::printf("%s: region %s: %.0f%% changed from %s\n", argv[1], c.r.text().c_str(), share * 100, c.other.c_str());
+        std::printf("%s: region %s: %.0f%% changed from %s\n", argv[1], c.r.text().c_str(),
+                    share * 100, c.other.c_str());
         if (share < kChangedShare) {
-            std::fprintf(stderr, "%s: region %s looks as in %s (%.0f%% changed, %.0f%% expected)\n", argv[1], c.r.text().c_str(),
-                         c.other.c_str(), share * 100, kChangedShare * 100);
+            std::fprintf(stderr, "%s: region %s looks as in %s (%.0f%% changed, %.0f%% expected)\n",
+                         argv[1], c.r.text().c_str(), c.other.c_str(), share * 100,
+                         kChangedShare * 100);
             status = 1;
         }
     }

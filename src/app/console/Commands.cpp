@@ -1,9 +1,8 @@
 // The console's commands, each written once: its name, its forms, whether it gives input to a
 // frame, the check of its arguments and the console operation that runs it.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/console/Console.h"
 #include "app/console/Script.h"
@@ -42,15 +41,24 @@ bool Numbers(const Args& a, std::size_t from, std::size_t count, bool optionalId
 std::string TrimmedRest(const std::string& text, std::size_t from) {
     std::string value = from < text.size() ? text.substr(from) : std::string();
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t'))
+        value.pop_back();
     return value;
 }
 
-bool NoArgs(Command& c, const std::string&) { return c.args.empty(); }
-bool OneWord(Command& c, const std::string&) { return c.args.size() == 1; }
+bool NoArgs(Command& c, const std::string&) {
+    return c.args.empty();
+}
+bool OneWord(Command& c, const std::string&) {
+    return c.args.size() == 1;
+}
 
-bool ParseWait(Command& c, const std::string&) { return c.args.size() == 1 && NonNegativeNumber(c.args[0]); }
-bool ParseFrames(Command& c, const std::string&) { return c.args.size() == 1 && IntAtLeast(c.args[0], 0); }
+bool ParseWait(Command& c, const std::string&) {
+    return c.args.size() == 1 && NonNegativeNumber(c.args[0]);
+}
+bool ParseFrames(Command& c, const std::string&) {
+    return c.args.size() == 1 && IntAtLeast(c.args[0], 0);
+}
 bool ParseUntilScene(Command& c, const std::string&) {
     const auto n = c.args.size();
     return n == 1 || (n == 2 && NonNegativeNumber(c.args[1]));
@@ -84,8 +92,8 @@ bool ParseFinger(Command& c, const std::string&) {
 }
 bool ParseScreen(Command& c, const std::string&) {
     double w = 0, h = 0;
-    return c.args.size() == 2 && ParseNumber(c.args[0], &w) && ParseNumber(c.args[1], &h) && w >= 1 && h >= 1 &&
-           w <= 16384 && h <= 16384;
+    return c.args.size() == 2 && ParseNumber(c.args[0], &w) && ParseNumber(c.args[1], &h) &&
+           w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
 }
 bool ParseTouch(Command& c, const std::string&) {
     const auto n = c.args.size();
@@ -115,13 +123,16 @@ bool ParsePref(Command& c, const std::string& text) {
     long long i = 0;
     const bool get = n == 2 && a[0] == "get";
     bool set = n >= 4 && a[0] == "set" && (a[2] == "int" || a[2] == "float" || a[2] == "text");
-    if (set && a[2] == "int") set = n == 4 && ParseInt(a[3], &i) && i >= INT32_MIN && i <= INT32_MAX;
+    if (set && a[2] == "int")
+        set = n == 4 && ParseInt(a[3], &i) && i >= INT32_MIN && i <= INT32_MAX;
     if (set && a[2] == "float") set = n == 4 && Number(a[3]);
     if (!get && !set) return false;
     if (set && a[2] == "text") {
         // Text keeps its inner spaces: everything after the type word.
         std::string value = text.substr(text.find(" text ") + 6);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\r' || value.back() == '\t')) value.pop_back();
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\r' || value.back() == '\t'))
+            value.pop_back();
         a.resize(3);
         a.push_back(value);
     }
@@ -139,9 +150,9 @@ bool ParseRun(Command& c, const std::string&) {
     for (const auto& kv : c.args) {
         const auto eq = kv.find('=');
         const std::string key = eq == std::string::npos ? kv : kv.substr(0, eq);
-        if (eq == std::string::npos || (key != "version" && key != "seed" && key != "clock" && key != "garage" &&
-                                        key != "fps" && key != "store" && key != "scene" &&
-                                        key != "consent"))
+        if (eq == std::string::npos ||
+            (key != "version" && key != "seed" && key != "clock" && key != "garage" &&
+             key != "fps" && key != "store" && key != "scene" && key != "consent"))
             return false;
     }
     return true;
@@ -157,12 +168,13 @@ bool ParseStore(Command& c, const std::string& text) {
             *out = j[plain].get<std::string>();
             return true;
         }
-        return j.contains(bytes) && j[bytes].is_string() && FromHexBytes(j[bytes].get<std::string>(), out);
+        return j.contains(bytes) && j[bytes].is_string() &&
+               FromHexBytes(j[bytes].get<std::string>(), out);
     };
     std::string key, value;
     if (!j.is_object() || j.size() != 2 || !textOf("key", "keyBytes", &key)) return false;
-    if (j.contains("int") && j["int"].is_number_integer() && j["int"].get<long long>() >= INT32_MIN &&
-        j["int"].get<long long>() <= INT32_MAX)
+    if (j.contains("int") && j["int"].is_number_integer() &&
+        j["int"].get<long long>() >= INT32_MIN && j["int"].get<long long>() <= INT32_MAX)
         c.args = {key, "int", std::to_string(j["int"].get<long long>())};
     else if (j.contains("float") && j["float"].is_number())
         c.args = {key, "float", nlohmann::json(j["float"].get<double>()).dump()};
@@ -190,7 +202,8 @@ const std::vector<CommandInfo>& Commands() {
         {"frames", "N", false, ParseFrames, &C::DoFrames},
         {"until-scene", "NAME [SECONDS]", false, ParseUntilScene, &C::DoUntilScene},
         {"tap", "OPERATION [INT]", true, ParseTap, &C::DoTap},
-        {"pointer", "down TYPE | up TYPE | down at X Y [ID] | up at X Y [ID]", true, ParsePointer, &C::DoPointer},
+        {"pointer", "down TYPE | up TYPE | down at X Y [ID] | up at X Y [ID]", true, ParsePointer,
+         &C::DoPointer},
         {"drag", "TYPE DX DY | at X Y DX DY [ID]", true, ParseDrag, &C::DoDrag},
         {"mouse", "X Y up|down", true, ParseMouse, &C::DoMouse},
         {"finger", "X Y | up", true, ParseFinger, &C::DoFinger},
@@ -213,10 +226,12 @@ const std::vector<CommandInfo>& Commands() {
         {"goto", "TAG", false, OneWord, &C::DoGoto},
         {"state", "", false, NoArgs, &C::DoState},
         {"run",
-         "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] [scene=NAME] "
+         "[version=V] [seed=N] [clock=YYYY-MM-DDTHH:MM:SS] [garage=browse|custom] [fps=N] "
+         "[scene=NAME] "
          "[consent=allow|decline] [store=fresh|kept|listed]",
          false, ParseRun, &C::CheckRun},
-        {"store", "{\"key\"|\"keyBytes\":KEY,\"int\"|\"float\"|\"text\"|\"textBytes\":VALUE}", false, ParseStore, &C::DoStore},
+        {"store", "{\"key\"|\"keyBytes\":KEY,\"int\"|\"float\"|\"text\"|\"textBytes\":VALUE}",
+         false, ParseStore, &C::DoStore},
     };
     return table;
 }

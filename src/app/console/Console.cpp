@@ -1,7 +1,5 @@
 #include "app/console/Console.h"
 
-#include "progress/Keys.h"
-
 #include <cmath>
 #include <sstream>
 
@@ -9,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
+#include "progress/Keys.h"
 
 namespace skyshift::console {
 
@@ -19,7 +18,9 @@ namespace {
 class SceneWatch : public System {
 public:
     explicit SceneWatch(Console& c) : c_(c) {}
-    void SceneChanged() override { c_.Emit("scene", {{"name", Runtime::Current().activeScene().name()}}); }
+    void SceneChanged() override {
+        c_.Emit("scene", {{"name", Runtime::Current().activeScene().name()}});
+    }
 
 private:
     Console& c_;
@@ -27,24 +28,35 @@ private:
 
 json PrefValue(const PreferenceStore::Entry& e) {
     switch (e.type) {
-        case PreferenceStore::Type::Int: return e.i;
-        case PreferenceStore::Type::Float: return e.f;
-        default: return e.s;
+        case PreferenceStore::Type::Int:
+            return e.i;
+        case PreferenceStore::Type::Float:
+            return e.f;
+        default:
+            return e.s;
     }
 }
 }  // namespace
 
-Console::Console(GameHost& host, std::ostream& events, double fps) : host_(host), out_(events), dt_(1.0 / fps) {
+Console::Console(GameHost& host, std::ostream& events, double fps)
+    : host_(host), out_(events), dt_(1.0 / fps) {
     Runtime& rt = host_.rt();
     log::SetConsoleOutput(false);
-    logListener_ = log::AddListener([this](log::Level, std::string_view t) { Emit("log", {{"text", std::string(t)}}); });
-    prefListener_ = host_.store().AddWriteListener(
-        [this](const PreferenceStore::Entry& e) { Emit("pref", {{"key", e.key}, {"value", PrefValue(e)}}); });
+    logListener_ = log::AddListener([this](log::Level, std::string_view t) {
+        Emit("log", {{"text", std::string(t)}});
+    });
+    prefListener_ = host_.store().AddWriteListener([this](const PreferenceStore::Entry& e) {
+        Emit("pref", {{"key", e.key}, {"value", PrefValue(e)}});
+    });
     AnalyticsSink::Of(rt).listener = [this](const AnalyticsSink::Event& e) {
         Emit("analytics", {{"event", e.event}, {"screen", e.screen}, {"recorded", e.recorded}});
     };
-    ZorvexAds::Instance().listener = [this](const std::string& call) { Emit("ad", {{"call", call}}); };
-    Application::state().listener = [this](const std::string& url) { Emit("link", {{"url", url}}); };
+    ZorvexAds::Instance().listener = [this](const std::string& call) {
+        Emit("ad", {{"call", call}});
+    };
+    Application::state().listener = [this](const std::string& url) {
+        Emit("link", {{"url", url}});
+    };
     sceneWatch_ = std::make_unique<SceneWatch>(*this);
     rt.AddSystem(sceneWatch_.get());
     Emit("scene", {{"name", rt.activeScene().name()}});
@@ -59,13 +71,16 @@ Console::~Console() {
     Application::state().listener = nullptr;
 }
 
-std::uint64_t Console::frame() const { return host_.rt().clock().frame; }
+std::uint64_t Console::frame() const {
+    return host_.rt().clock().frame;
+}
 double Console::simSeconds() const {
     return static_cast<double>(host_.rt().clock().unscaled) / GameClock::kSecond;
 }
 
 void Console::Emit(const std::string& type, json fields) {
-    json j = {{"frame", frame()}, {"t", std::round(simSeconds() * 1000.0) / 1000.0}, {"type", type}};
+    json j = {
+        {"frame", frame()}, {"t", std::round(simSeconds() * 1000.0) / 1000.0}, {"type", type}};
     for (auto& [k, v] : fields.items()) j[k] = v;
     // Keys, texts and commands may hold any bytes; the event line stays valid UTF-8 JSON.
     out_ << DumpJson(j) << '\n';
@@ -78,7 +93,9 @@ void Console::Error(const std::string& text, int line) {
     Emit("error", f);
 }
 
-void Console::Frame() { Step([this] { host_.Frame(dt_); }); }
+void Console::Frame() {
+    Step([this] { host_.Frame(dt_); });
+}
 
 void Console::Frame(double seconds) {
     Step([this, seconds] { host_.RealTimeFrame(seconds); });
@@ -171,14 +188,19 @@ bool ElementWith(Runtime& rt, const std::string& type, Ref<Object>* target, Vec2
     if (!el) return false;
     *target = Ref<Object>(el);
     *at = UISystem::Of(rt).screenSize * 0.5f;
-    if (auto* r = el->GetComponent<RectTransform>()) *at = UISystem::Of(rt).CanvasToScreen(r->canvasRect().center());
+    if (auto* r = el->GetComponent<RectTransform>())
+        *at = UISystem::Of(rt).CanvasToScreen(r->canvasRect().center());
     return true;
 }
 }  // namespace
 
-bool Console::DoWait(const Command& c) { return RunFrames(static_cast<long long>(std::llround(Num(c.args[0]) / dt_))); }
+bool Console::DoWait(const Command& c) {
+    return RunFrames(static_cast<long long>(std::llround(Num(c.args[0]) / dt_)));
+}
 
-bool Console::DoFrames(const Command& c) { return RunFrames(Int(c.args[0])); }
+bool Console::DoFrames(const Command& c) {
+    return RunFrames(Int(c.args[0]));
+}
 
 bool Console::DoUntilScene(const Command& c) {
     Runtime& rt = host_.rt();
@@ -199,9 +221,11 @@ bool Console::DoTap(const Command& c) {
     const auto& a = c.args;
     const int arg = a.size() == 2 ? static_cast<int>(Int(a[1])) : ButtonBinding::kNoArg;
     if (!UISystem::Of(rt).FindButton(a[0], arg))
-        return Fail(c, "no active, interactable button bound to " + a[0] + (a.size() == 2 ? " " + a[1] : ""));
+        return Fail(c, "no active, interactable button bound to " + a[0] +
+                           (a.size() == 2 ? " " + a[1] : ""));
     const std::string op = a[0];
-    return Input(c, [&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
+    return Input(
+        c, [&rt, op, arg] { rt.PostInput([&rt, op, arg] { UISystem::Of(rt).Press(op, arg); }); });
 }
 
 bool Console::DoPointer(const Command& c) {
@@ -216,19 +240,24 @@ bool Console::DoPointer(const Command& c) {
             rt.PostInput([&rt, p, down, pid] {
                 // A finger (pointer 1 and up) brings the touch controls back first.
                 if (pid != 0) UISystem::Of(rt).touchInUse = true;
-                if (down) UISystem::Of(rt).PointerDown(p, pid);
-                else UISystem::Of(rt).PointerUp(p, pid);
+                if (down)
+                    UISystem::Of(rt).PointerDown(p, pid);
+                else
+                    UISystem::Of(rt).PointerUp(p, pid);
             });
         });
     }
     Ref<Object> target;
     Vec2 at;
-    if (!ElementWith(rt, a[1], &target, &at)) return Fail(c, "no active UI element carries " + a[1]);
+    if (!ElementWith(rt, a[1], &target, &at))
+        return Fail(c, "no active UI element carries " + a[1]);
     return Input(c, [&rt, target, at, down] {
         rt.PostInput([&rt, target, at, down] {
             if (!target) return;
-            if (down) UISystem::Of(rt).SendDown(*target.get(), at);
-            else UISystem::Of(rt).SendUp(*target.get(), at);
+            if (down)
+                UISystem::Of(rt).SendDown(*target.get(), at);
+            else
+                UISystem::Of(rt).SendUp(*target.get(), at);
         });
     });
 }
@@ -240,11 +269,14 @@ bool Console::DoDrag(const Command& c) {
         const Vec2 p = Point(a[1], a[2]);
         const Vec2 d = Point(a[3], a[4]);
         const int pid = a.size() == 6 ? static_cast<int>(Int(a[5])) : 0;
-        return Input(c, [&rt, p, d, pid] { rt.PostInput([&rt, p, d, pid] { UISystem::Of(rt).Drag(p, d, pid); }); });
+        return Input(c, [&rt, p, d, pid] {
+            rt.PostInput([&rt, p, d, pid] { UISystem::Of(rt).Drag(p, d, pid); });
+        });
     }
     Ref<Object> target;
     Vec2 at;
-    if (!ElementWith(rt, a[0], &target, &at)) return Fail(c, "no active UI element carries " + a[0]);
+    if (!ElementWith(rt, a[0], &target, &at))
+        return Fail(c, "no active UI element carries " + a[0]);
     const Vec2 d = Point(a[1], a[2]);
     return Input(c, [&rt, target, at, d] {
         rt.PostInput([&rt, target, at, d] {
@@ -255,7 +287,8 @@ bool Console::DoDrag(const Command& c) {
 
 bool Console::DoTouch(const Command& c) {
     Runtime& rt = host_.rt();
-    const Vec2 at = c.args.size() == 2 ? Point(c.args[0], c.args[1]) : UISystem::Of(rt).screenSize * 0.5f;
+    const Vec2 at =
+        c.args.size() == 2 ? Point(c.args[0], c.args[1]) : UISystem::Of(rt).screenSize * 0.5f;
     afterFrame_.push_back([&rt] {
         InputState::Of(rt).SetTouch(false, {});
         InputState::Of(rt).SetPointer(InputState::Of(rt).pointer(), false);
@@ -280,7 +313,8 @@ bool Console::DoMouse(const Command& c) {
 bool Console::DoFinger(const Command& c) {
     Runtime& rt = host_.rt();
     if (c.args[0] == "up")
-        return Input(c, [&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
+        return Input(
+            c, [&rt] { InputState::Of(rt).SetTouch(false, InputState::Of(rt).touch().position); });
     const Vec2 p = Point(c.args[0], c.args[1]);
     return Input(c, [&rt, p] {
         UISystem::Of(rt).touchInUse = true;
@@ -294,7 +328,9 @@ bool Console::DoScreen(const Command& c) {
     return Input(c, [&rt, size] { UISystem::Of(rt).screenSize = size; });
 }
 
-bool Console::DoStore(const Command&) { return true; }  // read before the run starts (see the run line)
+bool Console::DoStore(const Command&) {
+    return true;
+}  // read before the run starts (see the run line)
 
 bool Console::DoAxis(const Command& c) {
     Runtime& rt = host_.rt();
@@ -339,7 +375,8 @@ bool Console::DoClock(const Command& c) {
     if (!clock.CanAdvance(std::chrono::duration<double>(hours * 3600.0)))
         return Fail(c, a[0] + " hours would move it outside the times it can hold (" +
                            TrustedClock::Range() + ")");
-    return Input(c, [&clock, hours] { clock.Advance(std::chrono::duration<double>(hours * 3600.0)); });
+    return Input(c,
+                 [&clock, hours] { clock.Advance(std::chrono::duration<double>(hours * 3600.0)); });
 }
 
 bool Console::DoPref(const Command& c) {
@@ -348,17 +385,23 @@ bool Console::DoPref(const Command& c) {
     if (a[0] == "get") {
         json v = nullptr;
         if (auto t = s.TypeOf(a[1])) {
-            if (*t == PreferenceStore::Type::Int) v = s.GetInt(a[1]);
-            else if (*t == PreferenceStore::Type::Float) v = s.GetFloat(a[1]);
-            else v = s.GetString(a[1]);
+            if (*t == PreferenceStore::Type::Int)
+                v = s.GetInt(a[1]);
+            else if (*t == PreferenceStore::Type::Float)
+                v = s.GetFloat(a[1]);
+            else
+                v = s.GetString(a[1]);
         }
         Emit("inspect", {{"path", "pref get " + a[1]}, {"value", v}});
         return true;
     }
     bool ok = false;
-    if (a[2] == "int") ok = s.SetInt(a[1], static_cast<int>(Int(a[3])));
-    else if (a[2] == "float") ok = s.SetFloat(a[1], static_cast<float>(Num(a[3])));
-    else ok = s.SetString(a[1], a[3]);
+    if (a[2] == "int")
+        ok = s.SetInt(a[1], static_cast<int>(Int(a[3])));
+    else if (a[2] == "float")
+        ok = s.SetFloat(a[1], static_cast<float>(Num(a[3])));
+    else
+        ok = s.SetString(a[1], a[3]);
     if (!ok) return Fail(c, "the store refused the write of " + a[1]);
     if (onInput) onInput(c, frame() + 1, false);
     return true;
@@ -374,21 +417,24 @@ bool Console::DoPrefs(const Command&) {
 bool Console::DoInspect(const Command& c) {
     json v;
     std::string err;
-    if (!console::Inspect(host_.rt(), roots_, c.args[0], &v, &err)) return Fail(c, c.args[0] + ": " + err);
+    if (!console::Inspect(host_.rt(), roots_, c.args[0], &v, &err))
+        return Fail(c, c.args[0] + ": " + err);
     Emit("inspect", {{"path", c.args[0]}, {"value", v}});
     return true;
 }
 
 bool Console::DoSet(const Command& c) {
     std::string err;
-    if (!console::SetValue(host_.rt(), roots_, c.args[0], c.args[1], &err)) return Fail(c, c.args[0] + ": " + err);
+    if (!console::SetValue(host_.rt(), roots_, c.args[0], c.args[1], &err))
+        return Fail(c, c.args[0] + ": " + err);
     if (onInput) onInput(c, frame() + 1, false);
     return true;
 }
 
 bool Console::DoLoad(const Command& c) {
     Runtime& rt = host_.rt();
-    if (rt.buildIndexOf(c.args[0]) < 0) return Fail(c, "no scene \"" + c.args[0] + "\" in the build");
+    if (rt.buildIndexOf(c.args[0]) < 0)
+        return Fail(c, "no scene \"" + c.args[0] + "\" in the build");
     const std::string n = c.args[0];
     return Input(c, [&rt, n] { rt.LoadScene(n); });
 }
@@ -423,7 +469,8 @@ bool Console::AfterHook(const Command& c, bool ok, const std::string& error) {
 bool Console::DoKill(const Command& c) {
     std::string err;
     if (!kill) err = "not available in this build";
-    const bool ok = kill && kill(c.args[0], c.args.size() == 2 ? static_cast<int>(Int(c.args[1])) : 1, &err);
+    const bool ok =
+        kill && kill(c.args[0], c.args.size() == 2 ? static_cast<int>(Int(c.args[1])) : 1, &err);
     return AfterHook(c, ok, err);
 }
 
@@ -472,23 +519,28 @@ bool Console::CheckRun(const Command& c) {
         if (key == "store") {
             // The store this run started from: an answer given with --consent is on the run line.
             if (want == "fresh" && !host_.startStore().empty()) {
-                Error("run: the recording started from a fresh store; this run's store already holds " +
-                          std::to_string(host_.startStore().size()) + " keys",
-                      c.line);
+                Error(
+                    "run: the recording started from a fresh store; this run's store already "
+                    "holds " +
+                        std::to_string(host_.startStore().size()) + " keys",
+                    c.line);
                 ok = false;
             }
             if (want == "listed" && host_.options().store) {
-                Error("run: the recording lists the store it started from, and a replay starts from that "
-                      "list; leave out --store",
-                      c.line);
+                Error(
+                    "run: the recording lists the store it started from, and a replay starts from "
+                    "that "
+                    "list; leave out --store",
+                    c.line);
                 ok = false;
             }
             continue;
         }
         const auto it = have.find(key);
         if (it == have.end() || it->second == want) continue;
-        Error("run: recorded with " + key + " " + (want.empty() ? "(none)" : want) + ", this run has " +
-                  (it->second.empty() ? "(none)" : it->second) + "; the replay will differ",
+        Error("run: recorded with " + key + " " + (want.empty() ? "(none)" : want) +
+                  ", this run has " + (it->second.empty() ? "(none)" : it->second) +
+                  "; the replay will differ",
               c.line);
         ok = false;
     }

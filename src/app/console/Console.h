@@ -6,10 +6,9 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/GameHost.h"
 #include "app/console/Inspect.h"
@@ -26,14 +25,15 @@ public:
     // written as an error event.
     bool Run(const Command& c);
     // Runs every line of a stream. Returns the exit status: 0 all went well, 1 a command failed,
-    // 2 a line was not a command. `validateFirst` (a script file) checks every line before running any.
+    // 2 a line was not a command. `validateFirst` (a script file) checks every line before running
+    // any.
     int RunStream(std::istream& in, bool validateFirst);
 
     // Gives an input command (IsFrameInput) to the next frame without running it: a front-end that
     // steps frames itself (the window) queues what happened since the last frame, then calls Frame.
     // False when it failed (an error event says why).
     bool Queue(const Command& c);
-    void Frame();                // one frame of the console's frame time, with the queued input
+    void Frame();  // one frame of the console's frame time, with the queued input
     // One frame of the window's real frame time: the clock moves by all of it, the game by at
     // most GameHost::kMaxRealTimeStep.
     void Frame(double seconds);

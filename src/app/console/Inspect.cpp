@@ -22,10 +22,13 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }
 
 bool IsIndex(const std::string& s) {
-    return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() < 10 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-json Vec3Json(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+json Vec3Json(const Vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
 
 json MaterialJson(const Material& m) {
     json textures = json::object(), floats = json::object(), offsets = json::object();
@@ -33,8 +36,11 @@ json MaterialJson(const Material& m) {
     for (auto& [k, t] : m.textures) textures[k] = t ? json(t->name) : json(nullptr);
     for (auto& [k, f] : m.floats) floats[k] = f;
     for (auto& [k, o] : m.textureOffsets) offsets[k] = json::array({o.x, o.y});
-    return {{"name", m.name}, {"color", json::array({m.color.r, m.color.g, m.color.b, m.color.a})},
-            {"textures", textures}, {"floats", floats}, {"offsets", offsets},
+    return {{"name", m.name},
+            {"color", json::array({m.color.r, m.color.g, m.color.b, m.color.a})},
+            {"textures", textures},
+            {"floats", floats},
+            {"offsets", offsets},
             {"keywords", std::vector<std::string>(m.keywords.begin(), m.keywords.end())}};
 }
 
@@ -84,7 +90,9 @@ bool Step(Cursor& c, const std::string& step, std::string* error) {
         if (auto* a = std::get_if<ArrayField>(&v)) {
             if (!IsIndex(step)) return fail("\"" + step + "\" is not a position in the array");
             const std::size_t i = std::stoul(step);
-            if (i >= a->size()) return fail("position " + step + " is past the end (" + std::to_string(a->size()) + ")");
+            if (i >= a->size())
+                return fail("position " + step + " is past the end (" + std::to_string(a->size()) +
+                            ")");
             One one;
             a->visitElement(i, one, "", true);
             c = Cursor{};
@@ -143,7 +151,8 @@ bool Step(Cursor& c, const std::string& step, std::string* error) {
     return fail("nothing to step into");
 }
 
-bool Resolve(Runtime& rt, const StateRoots& roots, const std::string& path, Cursor* out, std::string* error) {
+bool Resolve(Runtime& rt, const StateRoots& roots, const std::string& path, Cursor* out,
+             std::string* error) {
     if (path.empty()) {
         if (error) *error = "empty path";
         return false;
@@ -201,7 +210,8 @@ json ObjectToJson(Object& o) {
             {"components", comps}};
 }
 
-bool Inspect(Runtime& rt, const StateRoots& roots, const std::string& path, json* out, std::string* error) {
+bool Inspect(Runtime& rt, const StateRoots& roots, const std::string& path, json* out,
+             std::string* error) {
     Cursor c;
     if (!Resolve(rt, roots, path, &c, error)) return false;
     if (c.value) {
@@ -227,8 +237,8 @@ bool Inspect(Runtime& rt, const StateRoots& roots, const std::string& path, json
     return true;
 }
 
-bool SetValue(Runtime& rt, const StateRoots& roots, const std::string& path, const std::string& value,
-              std::string* error) {
+bool SetValue(Runtime& rt, const StateRoots& roots, const std::string& path,
+              const std::string& value, std::string* error) {
     Cursor c;
     if (!Resolve(rt, roots, path, &c, error)) return false;
     if (!c.value) {

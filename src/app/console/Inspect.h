@@ -5,9 +5,8 @@
 //   PT07GamePlay.levelHurdles.2 fields, array positions, references followed to their target
 //   /Canvas/Panel               an object by path
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Runtime.h"
 
@@ -17,10 +16,11 @@ namespace skyshift::console {
 using StateRoots = std::map<std::string, std::function<void(sky::FieldVisitor&)>>;
 
 // The JSON value at a path; false with a reason when the path leads nowhere.
-bool Inspect(sky::Runtime& rt, const StateRoots& roots, const std::string& path, nlohmann::json* out, std::string* error);
+bool Inspect(sky::Runtime& rt, const StateRoots& roots, const std::string& path,
+             nlohmann::json* out, std::string* error);
 // Sets the number, boolean or text at a path.
-bool SetValue(sky::Runtime& rt, const StateRoots& roots, const std::string& path, const std::string& value,
-              std::string* error);
+bool SetValue(sky::Runtime& rt, const StateRoots& roots, const std::string& path,
+              const std::string& value, std::string* error);
 // An object as the console prints it.
 nlohmann::json ObjectToJson(sky::Object& o);
 

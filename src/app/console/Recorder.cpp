@@ -29,14 +29,22 @@ std::string Recorder::StoreLine(const sky::PreferenceStore::Entry& e) {
     // A key or text that is not UTF-8 cannot be a JSON string: it is written as its bytes in
     // hexadecimal ("keyBytes", "textBytes"), so the replay starts from exactly that store.
     nlohmann::ordered_json j;
-    if (sky::IsUtf8(e.key)) j["key"] = e.key;
-    else j["keyBytes"] = HexBytes(e.key);
+    if (sky::IsUtf8(e.key))
+        j["key"] = e.key;
+    else
+        j["keyBytes"] = HexBytes(e.key);
     switch (e.type) {
-        case sky::PreferenceStore::Type::Int: j["int"] = e.i; break;
-        case sky::PreferenceStore::Type::Float: j["float"] = static_cast<double>(e.f); break;
+        case sky::PreferenceStore::Type::Int:
+            j["int"] = e.i;
+            break;
+        case sky::PreferenceStore::Type::Float:
+            j["float"] = static_cast<double>(e.f);
+            break;
         default:
-            if (sky::IsUtf8(e.s)) j["text"] = e.s;
-            else j["textBytes"] = HexBytes(e.s);
+            if (sky::IsUtf8(e.s))
+                j["text"] = e.s;
+            else
+                j["textBytes"] = HexBytes(e.s);
             break;
     }
     // '#' starts a comment in a script; in JSON it can only stand inside a string, where an
@@ -47,7 +55,8 @@ std::string Recorder::StoreLine(const sky::PreferenceStore::Entry& e) {
     return "store " + out;
 }
 
-void Recorder::Attach(Console& console, const std::vector<sky::PreferenceStore::Entry>& startStore) {
+void Recorder::Attach(Console& console,
+                      const std::vector<sky::PreferenceStore::Entry>& startStore) {
     console_ = &console;
     done_ = console.frame();
     const bool fresh = startStore.empty();

@@ -33,8 +33,8 @@ public:
 
 private:
     void Write(const Command& c, std::uint64_t frame, bool ranFrame);
-    void Flush();                        // writes the frame being gathered
-    void FillTo(std::uint64_t frames);   // `frames N` up to that many frames run
+    void Flush();                       // writes the frame being gathered
+    void FillTo(std::uint64_t frames);  // `frames N` up to that many frames run
     std::ofstream out_;
     Console* console_ = nullptr;
     std::uint64_t done_ = 0;  // frames the script runs so far

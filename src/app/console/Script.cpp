@@ -1,8 +1,8 @@
 #include "app/console/Script.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -64,7 +64,9 @@ bool FromHexBytes(const std::string& hex, std::string* bytes) {
 
 bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* mi, int* sec) {
     // Exactly YYYY-MM-DDTHH:MM:SS
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' ||
+        s[16] != ':')
+        return false;
     auto num = [&](std::size_t at, std::size_t n, int* out) {
         int v = 0;
         for (std::size_t i = at; i < at + n; ++i) {
@@ -74,10 +76,13 @@ bool ParseDateTime(const std::string& s, int* y, int* mo, int* d, int* h, int* m
         *out = v;
         return true;
     };
-    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) || !num(17, 2, sec))
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) ||
+        !num(17, 2, sec))
         return false;
     static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (*y < 1 || *mo < 1 || *mo > 12 || *d < 1 || *d > days[*mo - 1] || *h > 23 || *mi > 59 || *sec > 59) return false;
+    if (*y < 1 || *mo < 1 || *mo > 12 || *d < 1 || *d > days[*mo - 1] || *h > 23 || *mi > 59 ||
+        *sec > 59)
+        return false;
     const bool leap = (*y % 4 == 0 && *y % 100 != 0) || *y % 400 == 0;
     if (*mo == 2 && *d == 29 && !leap) return false;
     return true;
@@ -93,14 +98,17 @@ std::optional<Command> ParseJoined(const std::string& text, int line, std::strin
     std::size_t from = 0;
     while (true) {
         const std::size_t semi = text.find(';', from);
-        const std::string piece = text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        const std::string piece =
+            text.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
         auto c = ParseOne(piece, line, error);
         if (!c) {
             if (error && error->empty()) *error = "an empty command between semicolons";
             return std::nullopt;
         }
         if (!IsFrameInput(c->name)) {
-            if (error) *error = "\"" + c->name + "\" cannot share a frame: only input commands are joined by \";\"";
+            if (error)
+                *error = "\"" + c->name +
+                         "\" cannot share a frame: only input commands are joined by \";\"";
             return std::nullopt;
         }
         parts.push_back(std::move(*c));
@@ -108,7 +116,8 @@ std::optional<Command> ParseJoined(const std::string& text, int line, std::strin
         from = semi + 1;
     }
     Command head = std::move(parts.front());
-    head.together.assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
+    head.together.assign(std::make_move_iterator(parts.begin() + 1),
+                         std::make_move_iterator(parts.end()));
     return head;
 }
 }  // namespace
@@ -135,9 +144,12 @@ std::optional<Command> ParseOne(const std::string& text, int line, std::string* 
     while (in >> w) c.args.push_back(w);
     const CommandInfo* info = FindCommand(c.name);
     std::string why;
-    if (!info) why = "unknown command \"" + c.name + "\"";
-    else if (!info->parse(c, text)) why = "usage: " + c.name + (*info->usage ? std::string(" ") + info->usage : "");
-    else return c;
+    if (!info)
+        why = "unknown command \"" + c.name + "\"";
+    else if (!info->parse(c, text))
+        why = "usage: " + c.name + (*info->usage ? std::string(" ") + info->usage : "");
+    else
+        return c;
     if (error) *error = why;
     return std::nullopt;
 }

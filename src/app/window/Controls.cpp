@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/kits/FlightModel.h"
 #include "platform/input/TouchControls.h"
+#include "platform/kits/FlightModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
 
@@ -37,8 +36,10 @@ Vec2 FlightAssistStick(const Object& aircraft, float climb, float bank) {
     constexpr float kAngle = 30.f;
     // Degrees a step to turn by, then the stick that brings the rate there within a few frames
     // (the rates follow the stick by the frame time).
-    const float pitchWant = std::clamp((std::clamp(climb, -1.f, 1.f) * kAngle - nose) * 0.1f, -1.6f, 1.6f);
-    const float rollWant = std::clamp((wing + std::clamp(bank, -1.f, 1.f) * kAngle) * 0.05f, -2.f, 2.f);
+    const float pitchWant =
+        std::clamp((std::clamp(climb, -1.f, 1.f) * kAngle - nose) * 0.1f, -1.6f, 1.6f);
+    const float rollWant =
+        std::clamp((wing + std::clamp(bank, -1.f, 1.f) * kAngle) * 0.05f, -2.f, 2.f);
     auto stick = [](float now, float want, float rate) {
         const float v = rate > 0 ? (now + 20.f * (want - now)) / rate : 0.f;
         return std::round(std::clamp(v, -1.f, 1.f) * 20.f) / 20.f;
@@ -58,13 +59,16 @@ float FlightAssistTurn(const Object& aircraft, float turn) {
 
 namespace {
 
-Runtime& Rt() { return Runtime::Current(); }
+Runtime& Rt() {
+    return Runtime::Current();
+}
 
 // The element's rectangle on the screen (pixels, y down).
 Rect ScreenRect(const RectTransform& r) {
     const UISystem& ui = UISystem::Of(Rt());
     const Rect c = r.canvasRect();
-    const Vec2 a = ui.CanvasToScreen({c.x, c.y}), b = ui.CanvasToScreen({c.x + c.width, c.y + c.height});
+    const Vec2 a = ui.CanvasToScreen({c.x, c.y}),
+               b = ui.CanvasToScreen({c.x + c.width, c.y + c.height});
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
 }
 
@@ -73,7 +77,8 @@ Rect ScreenRect(const RectTransform& r) {
 bool Clickable(Object& o) {
     auto* b = o.GetComponent<sky::Button>();
     auto* r = o.GetComponent<RectTransform>();
-    if (!b || !r || !b->enabled() || !b->interactable || !o.activeInHierarchy() || o.destroyed()) return false;
+    if (!b || !r || !b->enabled() || !b->interactable || !o.activeInHierarchy() || o.destroyed())
+        return false;
     const Rect s = ScreenRect(*r);
     if (s.width < 1 || s.height < 1) return false;
     for (Object* hit = UISystem::Of(Rt()).HitTest(s.center()); hit; hit = hit->parent())
@@ -133,7 +138,8 @@ void Controls::ReadBindings(const std::string& rawSettings) {
             control.pop_back();
         }
         for (auto& k : list) {
-            if (!k.is_string() || SDL_GetScancodeFromName(k.get<std::string>().c_str()) == SDL_SCANCODE_UNKNOWN) {
+            if (!k.is_string() ||
+                SDL_GetScancodeFromName(k.get<std::string>().c_str()) == SDL_SCANCODE_UNKNOWN) {
                 log::Warn("settings: bindings.{}: {} is not a key name", name, k.dump());
                 continue;
             }
@@ -191,7 +197,8 @@ void Controls::Navigate(Vec2 direction) {
         // leftmost one.
         if (auto ops = opKeys_.find("Return"); ops != opKeys_.end())
             for (const auto& op : ops->second)
-                if (sky::Button* b = UISystem::Of(Rt()).FindButton(op); b && Clickable(b->gameObject())) {
+                if (sky::Button* b = UISystem::Of(Rt()).FindButton(op);
+                    b && Clickable(b->gameObject())) {
                     focus_ = Ref<Object>(&b->gameObject());
                     return;
                 }
@@ -199,8 +206,9 @@ void Controls::Navigate(Vec2 direction) {
             const Rect r = ScreenRect(*b->GetComponent<RectTransform>());
             return std::pair(std::round(r.y), r.x);
         };
-        focus_ = Ref<Object>(*std::min_element(buttons.begin(), buttons.end(),
-                                               [&](Object* a, Object* b) { return corner(a) < corner(b); }));
+        focus_ = Ref<Object>(
+            *std::min_element(buttons.begin(), buttons.end(),
+                              [&](Object* a, Object* b) { return corner(a) < corner(b); }));
         return;
     }
     // The nearest button that way, within a cone either side; off the line counts double.
@@ -244,10 +252,12 @@ void Controls::Back() {
     if (auto it = opKeys_.find("Escape"); it != opKeys_.end()) PressFirst(it->second);
 }
 
-void Controls::BeginFrame(int drawableWidth, int drawableHeight, int windowWidth, int windowHeight) {
+void Controls::BeginFrame(int drawableWidth, int drawableHeight, int windowWidth,
+                          int windowHeight) {
     mouseDelta_ = {0, 0};
     sx_ = windowWidth ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.f;
-    sy_ = windowHeight ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.f;
+    sy_ =
+        windowHeight ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.f;
     if (drawableWidth != screenW_ || drawableHeight != screenH_) {
         screenW_ = drawableWidth;
         screenH_ = drawableHeight;
@@ -260,22 +270,28 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
     switch (e.type) {
         case SDL_WINDOWEVENT:
             // Losing the window pauses the mission: the pause button it shows is pressed.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseOnFocusLoss) PressFirst({"PT07GamePlay.Pause"});
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseOnFocusLoss)
+                PressFirst({"PT07GamePlay.Pause"});
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger's copy: the finger events give it
-            mouse_ = Vec2(static_cast<float>(e.motion.x) * sx_, static_cast<float>(e.motion.y) * sy_);
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;  // a finger's copy: the finger events give it
+            mouse_ =
+                Vec2(static_cast<float>(e.motion.x) * sx_, static_cast<float>(e.motion.y) * sy_);
             mouseSeen_ = true;
-            mouseDelta_ += Vec2(static_cast<float>(e.motion.xrel) * sx_, static_cast<float>(e.motion.yrel) * sy_);
+            mouseDelta_ += Vec2(static_cast<float>(e.motion.xrel) * sx_,
+                                static_cast<float>(e.motion.yrel) * sy_);
             if (leftDown_ && mouseForGame)
-                Send("drag", {"at", Num(mouse_.x), Num(mouse_.y), Num(static_cast<float>(e.motion.xrel) * sx_),
+                Send("drag", {"at", Num(mouse_.x), Num(mouse_.y),
+                              Num(static_cast<float>(e.motion.xrel) * sx_),
                               Num(static_cast<float>(e.motion.yrel) * sy_)});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            mouse_ = Vec2(static_cast<float>(e.button.x) * sx_, static_cast<float>(e.button.y) * sy_);
+            mouse_ =
+                Vec2(static_cast<float>(e.button.x) * sx_, static_cast<float>(e.button.y) * sy_);
             if (e.button.button == SDL_BUTTON_LEFT && mouseForGame) {
                 leftDown_ = down;
                 Send("pointer", {down ? "down" : "up", "at", Num(mouse_.x), Num(mouse_.y)});
@@ -288,11 +304,16 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
         case SDL_FINGERMOTION: {
             // Fingers are pointer 1 (the mouse is 0).
             const std::string x = Num(e.tfinger.x * fw), y = Num(e.tfinger.y * fh);
-            if (e.type == SDL_FINGERDOWN) Send("pointer", {"down", "at", x, y, "1"});
-            else if (e.type == SDL_FINGERUP) Send("pointer", {"up", "at", x, y, "1"});
-            else Send("drag", {"at", x, y, Num(e.tfinger.dx * fw), Num(e.tfinger.dy * fh), "1"});
-            if (e.type == SDL_FINGERUP) Send("finger", {"up"});
-            else Send("finger", {x, y});
+            if (e.type == SDL_FINGERDOWN)
+                Send("pointer", {"down", "at", x, y, "1"});
+            else if (e.type == SDL_FINGERUP)
+                Send("pointer", {"up", "at", x, y, "1"});
+            else
+                Send("drag", {"at", x, y, Num(e.tfinger.dx * fw), Num(e.tfinger.dy * fh), "1"});
+            if (e.type == SDL_FINGERUP)
+                Send("finger", {"up"});
+            else
+                Send("finger", {x, y});
             break;
         }
         case SDL_KEYDOWN: {
@@ -302,11 +323,15 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             if (k == SDLK_F12) shot_ = true;
             const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
             if (arrow && !PlayControlsUp()) {
-                Navigate(k == SDLK_UP ? Vec2(0, -1) : k == SDLK_DOWN ? Vec2(0, 1) : k == SDLK_LEFT ? Vec2(-1, 0) : Vec2(1, 0));
+                Navigate(k == SDLK_UP     ? Vec2(0, -1)
+                         : k == SDLK_DOWN ? Vec2(0, 1)
+                         : k == SDLK_LEFT ? Vec2(-1, 0)
+                                          : Vec2(1, 0));
                 break;
             }
             if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && ClickFocus()) break;
-            if (auto it = opKeys_.find(SDL_GetKeyName(k)); it != opKeys_.end()) PressFirst(it->second);
+            if (auto it = opKeys_.find(SDL_GetKeyName(k)); it != opKeys_.end())
+                PressFirst(it->second);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN: {
@@ -314,15 +339,24 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             // the focus and press.
             const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
             const bool play = PlayControlsUp();
-            if (b == SDL_CONTROLLER_BUTTON_START) play ? Back() : Confirm();
-            else if (b == SDL_CONTROLLER_BUTTON_BACK) Back();
-            else if (play) break;
-            else if (b == SDL_CONTROLLER_BUTTON_A) Confirm();
-            else if (b == SDL_CONTROLLER_BUTTON_B) Back();
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) Navigate({0, -1});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) Navigate({0, 1});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) Navigate({-1, 0});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) Navigate({1, 0});
+            if (b == SDL_CONTROLLER_BUTTON_START)
+                play ? Back() : Confirm();
+            else if (b == SDL_CONTROLLER_BUTTON_BACK)
+                Back();
+            else if (play)
+                break;
+            else if (b == SDL_CONTROLLER_BUTTON_A)
+                Confirm();
+            else if (b == SDL_CONTROLLER_BUTTON_B)
+                Back();
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_UP)
+                Navigate({0, -1});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+                Navigate({0, 1});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+                Navigate({-1, 0});
+            else if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+                Navigate({1, 0});
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -330,7 +364,8 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
                 const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
                 if (pads_.count(id)) SDL_GameControllerClose(pads_[id]);
                 pads_[id] = c;
-                log::Info("gamepad: {} connected", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "a controller");
+                log::Info("gamepad: {} connected",
+                          SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "a controller");
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -340,22 +375,27 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
                 log::Info("gamepad: disconnected");
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void Controls::EndFrame(bool keysForGame) {
     // Keyboard and gamepad to the on-screen control names.
-    std::map<std::string, float> axes{{"Horizontal", 0}, {"Vertical", 0}, {"Mouse X", 0}, {"Mouse Y", 0}};
-    std::map<std::string, bool> buttons{{"Forward", false}, {"Fire1", false}, {"Fire2", false}, {"C", false}, {"Submit", false}};
+    std::map<std::string, float> axes{
+        {"Horizontal", 0}, {"Vertical", 0}, {"Mouse X", 0}, {"Mouse Y", 0}};
+    std::map<std::string, bool> buttons{
+        {"Forward", false}, {"Fire1", false}, {"Fire2", false}, {"C", false}, {"Submit", false}};
     const Uint8* held = SDL_GetKeyboardState(nullptr);
     if (keysForGame)
         for (auto& [name, list] : keys_) {
             const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
             if (sc == SDL_SCANCODE_UNKNOWN || !held[sc]) continue;
             for (auto& b : list) {
-                if (b.value != 0) axes[b.control] += b.value;
-                else buttons[b.control] = true;
+                if (b.value != 0)
+                    axes[b.control] += b.value;
+                else
+                    buttons[b.control] = true;
             }
         }
     for (auto& entry : pads_) {
@@ -369,16 +409,20 @@ void Controls::EndFrame(bool keysForGame) {
         axes["Vertical"] -= stick(SDL_CONTROLLER_AXIS_LEFTY);
         axes["Mouse Y"] -= stick(SDL_CONTROLLER_AXIS_LEFTY) + stick(SDL_CONTROLLER_AXIS_RIGHTY);
         buttons["Forward"] = buttons["Forward"] || stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f;
-        buttons["Fire1"] = buttons["Fire1"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-        buttons["Fire2"] = buttons["Fire2"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+        buttons["Fire1"] =
+            buttons["Fire1"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+        buttons["Fire2"] =
+            buttons["Fire2"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
         buttons["C"] = buttons["C"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
     }
     if (options_.invertPitch) axes["Mouse Y"] = -axes["Mouse Y"];
     // Keys and sticks through the assist while the flying form is flown (not while the mouse
     // steers it).
     if (options_.flightAssist && !rightDown_)
-        if (Object* me = Rt().FindWithTag("Player"); me && me->GetComponent<FlightModel>() && PlayControlsUp()) {
-            const Vec2 s = FlightAssistStick(*me, std::clamp(axes["Mouse Y"], -1.f, 1.f), std::clamp(axes["Mouse X"], -1.f, 1.f));
+        if (Object* me = Rt().FindWithTag("Player");
+            me && me->GetComponent<FlightModel>() && PlayControlsUp()) {
+            const Vec2 s = FlightAssistStick(*me, std::clamp(axes["Mouse Y"], -1.f, 1.f),
+                                             std::clamp(axes["Mouse X"], -1.f, 1.f));
             axes["Mouse X"] = s.x;
             axes["Mouse Y"] = s.y;
             axes["Horizontal"] = FlightAssistTurn(*me, std::clamp(axes["Horizontal"], -1.f, 1.f));

@@ -6,8 +6,8 @@
 
 #include <map>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/console/Console.h"
@@ -38,7 +38,8 @@ public:
         // held sideways it banks and turns, let go it levels out (the mouse flies it raw).
         bool flightAssist = true;
     };
-    // `rawSettings`: the settings file's text, for its "bindings" (a bad entry is logged and skipped).
+    // `rawSettings`: the settings file's text, for its "bindings" (a bad entry is logged and
+    // skipped).
     Controls(console::Console& con, const std::string& rawSettings, Options options);
     ~Controls();
 
@@ -79,8 +80,8 @@ private:
 
     console::Console& con_;
     Options options_;
-    std::map<std::string, std::vector<KeyBinding>> keys_;       // by SDL key name
-    std::map<std::string, std::vector<std::string>> opKeys_;    // key name: operations to press
+    std::map<std::string, std::vector<KeyBinding>> keys_;     // by SDL key name
+    std::map<std::string, std::vector<std::string>> opKeys_;  // key name: operations to press
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     // Sent state: a command goes out only when it changes.
     std::map<std::string, std::string> axes_;

@@ -1,14 +1,13 @@
 #include "app/window/Effects.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-
-#include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <unordered_map>
 
 #include "gameplay/PT07GamePlay.h"
 #include "platform/kits/FlightHud.h"
@@ -55,8 +54,12 @@ ImU32 Col(int r, int g, int b, float a) {
 
 }  // namespace
 
-Effects::Effects(Runtime& rt) : rt_(rt) { rt_.AddSystem(this); }
-Effects::~Effects() { rt_.RemoveSystem(this); }
+Effects::Effects(Runtime& rt) : rt_(rt) {
+    rt_.AddSystem(this);
+}
+Effects::~Effects() {
+    rt_.RemoveSystem(this);
+}
 
 Object* Effects::Player() const {
     PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get();
@@ -79,7 +82,8 @@ void Effects::ObjectDestroyed(Object& o) {
     if (!o.CompareTag("Untagged")) return;
     for (auto& t : tracked_)
         if (t.raw == &o && t.hp > 0) {
-            if (now_ - lastPlayerShot_ < kRecentShot && !o.CompareTag("Player")) marker_ = kMarkerTime;
+            if (now_ - lastPlayerShot_ < kRecentShot && !o.CompareTag("Player"))
+                marker_ = kMarkerTime;
             Death(o.transform().position(), t.size);
             t.hp = 0;
         }
@@ -115,7 +119,8 @@ void Effects::PlayerHit(const std::vector<Shot>& gone) {
     if (hitFrom_ == Vec3(0)) {
         float nearest = 400;
         for (Object* e : rt_.FindObjectsWithTag("Enemy"))
-            if (const float d = math::Distance(e->transform().position(), at); d < nearest && d > 1e-3f) {
+            if (const float d = math::Distance(e->transform().position(), at);
+                d < nearest && d > 1e-3f) {
                 nearest = d;
                 hitFrom_ = (e->transform().position() - at) / d;
             }
@@ -198,8 +203,10 @@ void Effects::EndFrame() {
         if (it != known.end()) {
             const int before = tracked_[it->second].hp;
             if (t.hp < before && before > 0) {
-                if (&o == me) playerHit = true;
-                else if (now_ - lastPlayerShot_ < kRecentShot) marker_ = kMarkerTime;
+                if (&o == me)
+                    playerHit = true;
+                else if (now_ - lastPlayerShot_ < kRecentShot)
+                    marker_ = kMarkerTime;
                 if (t.hp <= 0) Death(t.position, t.size);
             }
         }
@@ -239,7 +246,8 @@ void Effects::Draw3D(const DrawFn& draw) const {
         const Quat q = o->transform().rotation();
         const Vec3 p = o->transform().position();
         if (s.missile) {
-            draw(Mesh::Sphere, at(p - s.forward * 0.9f, q, Vec3(0.7f)), Color(1, 0.75f, 0.3f, 0.9f));
+            draw(Mesh::Sphere, at(p - s.forward * 0.9f, q, Vec3(0.7f)),
+                 Color(1, 0.75f, 0.3f, 0.9f));
             continue;
         }
         const float len = std::clamp(math::Distance(p, s.from), 0.5f, 14.f);
@@ -248,7 +256,8 @@ void Effects::Draw3D(const DrawFn& draw) const {
     }
     for (const Puff& p : puffs_) {
         const float t = p.age / p.life;
-        draw(Mesh::Sphere, at(p.at + Vec3(0, p.age * 0.8f, 0), Quat(1, 0, 0, 0), Vec3(0.5f + 2.2f * t)),
+        draw(Mesh::Sphere,
+             at(p.at + Vec3(0, p.age * 0.8f, 0), Quat(1, 0, 0, 0), Vec3(0.5f + 2.2f * t)),
              Color(0.75f, 0.75f, 0.75f, 0.55f * (1 - t)));
     }
     for (const Explosion& e : explosions_) {
@@ -260,15 +269,18 @@ void Effects::Draw3D(const DrawFn& draw) const {
         }
         if (e.age < 1.1f) {  // the fireball, with a hotter core
             const float t = e.age / 1.1f;
-            draw(Mesh::Sphere, at(e.at + Vec3(0, t * s * 0.6f, 0), Quat(1, 0, 0, 0), Vec3(s * (2.f + 2.5f * t))),
+            draw(Mesh::Sphere,
+                 at(e.at + Vec3(0, t * s * 0.6f, 0), Quat(1, 0, 0, 0), Vec3(s * (2.f + 2.5f * t))),
                  Color(1, 0.6f - 0.35f * t, 0.12f, 0.95f * (1 - t * t)));
-            draw(Mesh::Sphere, at(e.at + Vec3(0, t * s * 0.5f, 0), Quat(1, 0, 0, 0), Vec3(s * (1.1f + 1.2f * t))),
+            draw(Mesh::Sphere,
+                 at(e.at + Vec3(0, t * s * 0.5f, 0), Quat(1, 0, 0, 0), Vec3(s * (1.1f + 1.2f * t))),
                  Color(1, 0.92f, 0.5f, 0.9f * (1 - t)));
         }
         for (int i = 0; i < 6; ++i) {  // the smoke, rising
             const float t = std::clamp((e.age - 0.2f - i * 0.08f) / 2.6f, 0.f, 1.f);
             if (t <= 0 || t >= 1) continue;
-            const Vec3 off(std::sin(i * 2.1f) * s * 0.6f, s * 0.4f + t * s * 2.5f, std::cos(i * 2.1f) * s * 0.6f);
+            const Vec3 off(std::sin(i * 2.1f) * s * 0.6f, s * 0.4f + t * s * 2.5f,
+                           std::cos(i * 2.1f) * s * 0.6f);
             draw(Mesh::Sphere, at(e.at + off, Quat(1, 0, 0, 0), Vec3(s * (1.5f + 2.5f * t))),
                  Color(0.22f, 0.21f, 0.2f, 0.7f * (1 - t)));
         }
@@ -277,13 +289,14 @@ void Effects::Draw3D(const DrawFn& draw) const {
                 Vec3 p = d.from + d.velocity * e.age + Vec3(0, -9.81f, 0) * (0.5f * e.age * e.age);
                 p.y = std::max(p.y, 0.1f);
                 const Quat q = math::Euler(d.spin * e.age);
-                draw(Mesh::Box, at(p, q, Vec3(d.size, d.size * 0.6f, d.size * 1.3f)), Color(0.12f, 0.1f, 0.09f, 1));
+                draw(Mesh::Box, at(p, q, Vec3(d.size, d.size * 0.6f, d.size * 1.3f)),
+                     Color(0.12f, 0.1f, 0.09f, 1));
             }
     }
 }
 
-void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fovY, int w,
-                     int h) const {
+void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fovY,
+                     int w, int h) const {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h), k = fh / 720.f;
     auto project = [&](const Vec3& p, ImVec2* out) {
         const glm::vec4 c = vp * glm::vec4(p, 1);
@@ -330,8 +343,9 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
                     const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
                     for (int sx : {-1, 1})
                         for (int sy : {-1, 1})
-                            dl->AddLine(ImVec2(c.x + sx * d0, c.y + sy * d0), ImVec2(c.x + sx * d1, c.y + sy * d1),
-                                        Col(255, 255, 255, a), 3.f * k);
+                            dl->AddLine(ImVec2(c.x + sx * d0, c.y + sy * d0),
+                                        ImVec2(c.x + sx * d1, c.y + sy * d1), Col(255, 255, 255, a),
+                                        3.f * k);
                 }
             }
         }
@@ -339,7 +353,8 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         std::vector<Launcher*> launchers;
         if (auto* rack = me->GetComponent<WeaponRack>())
             for (auto& ref : rack->launchers)
-                if (Launcher* x = ref.get(); x && x->target && x->isActiveAndEnabled()) launchers.push_back(x);
+                if (Launcher* x = ref.get(); x && x->target && x->isActiveAndEnabled())
+                    launchers.push_back(x);
         std::vector<const Object*> drawn;
         for (Launcher* x : launchers) {
             const Object* t = x->target.get();
@@ -349,7 +364,8 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
             const Vec3 p = t->transform().position();
             if (!project(p, &c)) continue;
             const float dist = std::max(1.f, math::Distance(p, camera.position()));
-            const float px = SizeOf(*t) * (fh * 0.5f) / (std::tan(glm::radians(fovY) * 0.5f) * dist);
+            const float px =
+                SizeOf(*t) * (fh * 0.5f) / (std::tan(glm::radians(fovY) * 0.5f) * dist);
             const float r = std::clamp(px, 18 * k, 160 * k), arm = r * 0.45f;
             const ImU32 col = Col(255, 176, 0, 1);  // amber: apart from the reds of the scene
             for (int sx : {-1, 1})
@@ -373,10 +389,20 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         const ImU32 red = Col(230, 20, 20, a), clear = Col(230, 20, 20, 0);
         const float bw = fw * 0.16f, bh = fh * 0.2f;
         switch (side) {
-            case 0: dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(fw, bh), red, red, clear, clear); break;
-            case 1: dl->AddRectFilledMultiColor(ImVec2(fw - bw, 0), ImVec2(fw, fh), clear, red, red, clear); break;
-            case 2: dl->AddRectFilledMultiColor(ImVec2(0, fh - bh), ImVec2(fw, fh), clear, clear, red, red); break;
-            default: dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(bw, fh), red, clear, clear, red); break;
+            case 0:
+                dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(fw, bh), red, red, clear, clear);
+                break;
+            case 1:
+                dl->AddRectFilledMultiColor(ImVec2(fw - bw, 0), ImVec2(fw, fh), clear, red, red,
+                                            clear);
+                break;
+            case 2:
+                dl->AddRectFilledMultiColor(ImVec2(0, fh - bh), ImVec2(fw, fh), clear, clear, red,
+                                            red);
+                break;
+            default:
+                dl->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(bw, fh), red, clear, clear, red);
+                break;
         }
     };
     if (flash_ > 0) {
@@ -384,11 +410,15 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         if (hitFrom_ == Vec3(0)) {
             for (int s = 0; s < 4; ++s) edge(s, a * 0.7f);
         } else {
-            const float x = glm::dot(hitFrom_, camera.right()), z = glm::dot(hitFrom_, camera.forward());
+            const float x = glm::dot(hitFrom_, camera.right()),
+                        z = glm::dot(hitFrom_, camera.forward());
             const float ang = glm::degrees(std::atan2(x, z));  // 0 ahead, 90 right
-            if (std::abs(ang) <= 45) edge(0, a);
-            else if (std::abs(ang) >= 135) edge(2, a);
-            else edge(ang > 0 ? 1 : 3, a);
+            if (std::abs(ang) <= 45)
+                edge(0, a);
+            else if (std::abs(ang) >= 135)
+                edge(2, a);
+            else
+                edge(ang > 0 ? 1 : 3, a);
         }
     }
     if (gp && lowHealth_) {
@@ -399,15 +429,20 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
     // The health bar flashes with each hit and while health is low.
     if (gp && (flash_ > 0 || lowHealth_))
         if (Image* bar = gp->healthBar.get(); bar && bar->gameObject().activeInHierarchy()) {
-            Object* frame = bar->gameObject().parent() ? bar->gameObject().parent() : &bar->gameObject();
-            if (auto* rect = frame->GetComponent<RectTransform>(); rect && std::abs(frame->transform().lossyScale().x) > 1e-3f) {
+            Object* frame =
+                bar->gameObject().parent() ? bar->gameObject().parent() : &bar->gameObject();
+            if (auto* rect = frame->GetComponent<RectTransform>();
+                rect && std::abs(frame->transform().lossyScale().x) > 1e-3f) {
                 const UISystem& ui = UISystem::Of(rt_);
                 const Rect cr = rect->canvasRect();
-                const Vec2 a = ui.CanvasToScreen({cr.x, cr.y + cr.height}), b = ui.CanvasToScreen({cr.x + cr.width, cr.y});
+                const Vec2 a = ui.CanvasToScreen({cr.x, cr.y + cr.height}),
+                           b = ui.CanvasToScreen({cr.x + cr.width, cr.y});
                 const float on = flash_ > 0 ? (std::fmod(flash_, 0.2f) < 0.1f ? 0.75f : 0.2f)
                                             : 0.25f + 0.25f * std::sin(now_ * 6.f);
-                dl->AddRect(ImVec2(a.x - 3 * k, a.y - 3 * k), ImVec2(b.x + 3 * k, b.y + 3 * k), Col(255, 60, 50, on), 6 * k, 0, 4 * k);
-                dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y), Col(255, 255, 255, on * 0.35f), 6 * k);
+                dl->AddRect(ImVec2(a.x - 3 * k, a.y - 3 * k), ImVec2(b.x + 3 * k, b.y + 3 * k),
+                            Col(255, 60, 50, on), 6 * k, 0, 4 * k);
+                dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y),
+                                  Col(255, 255, 255, on * 0.35f), 6 * k);
                 if (lowHealth_) {
                     const char* warn = "LOW HEALTH";
                     ImFont* font = ImGui::GetFont();
@@ -416,7 +451,8 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
                     const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, warn);
                     const ImVec2 at((a.x + b.x - ts.x) / 2, (a.y + b.y - ts.y) / 2);
                     dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.9f), warn);
-                    dl->AddText(font, size, at, Col(255, 255, 255, 0.75f + 0.25f * std::sin(now_ * 6.f)), warn);
+                    dl->AddText(font, size, at,
+                                Col(255, 255, 255, 0.75f + 0.25f * std::sin(now_ * 6.f)), warn);
                 }
             }
         }

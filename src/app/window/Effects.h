@@ -6,10 +6,9 @@
 // (it is a host module seeing every frame, the ones a script steps included) and never changes
 // it, so a run looks the same headless, in the window and in its replay.
 #include <functional>
+#include <glm/mat4x4.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 #include "platform/core/Runtime.h"
 #include "platform/render/Renderers.h"
@@ -83,8 +82,8 @@ private:
     unsigned seed_ = 1;
     float now_ = 0;
     float lastPlayerShot_ = -100;
-    float marker_ = 0;      // hit marker left, seconds
-    float flash_ = 0;       // damage flash left
+    float marker_ = 0;  // hit marker left, seconds
+    float flash_ = 0;   // damage flash left
     float shake_ = 0;
     sky::Vec3 hitFrom_{0, 0, 0};  // toward the shooter, world; zero: all round
     float lowBeep_ = 0;

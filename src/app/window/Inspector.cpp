@@ -23,9 +23,11 @@ void Inspector::Draw(GameHost& game) {
     }
     if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) {
         auto walk = [&](auto& self, Object& o) -> void {
-            ImGuiTreeNodeFlags f = ImGuiTreeNodeFlags_OpenOnArrow | (o.children().empty() ? ImGuiTreeNodeFlags_Leaf : 0);
+            ImGuiTreeNodeFlags f = ImGuiTreeNodeFlags_OpenOnArrow |
+                                   (o.children().empty() ? ImGuiTreeNodeFlags_Leaf : 0);
             if (&o == selected) f |= ImGuiTreeNodeFlags_Selected;
-            const std::string label = o.name() + (o.activeInHierarchy() ? "" : " (inactive)") + "##" + o.path();
+            const std::string label =
+                o.name() + (o.activeInHierarchy() ? "" : " (inactive)") + "##" + o.path();
             const bool open = ImGui::TreeNodeEx(label.c_str(), f);
             if (ImGui::IsItemClicked()) {
                 selected = &o;
@@ -51,8 +53,9 @@ void Inspector::Draw(GameHost& game) {
     }
     if (ImGui::CollapsingHeader("Store")) {
         for (auto& e : game.store().All()) {
-            std::string v = e.type == PreferenceStore::Type::Int ? std::to_string(e.i)
-                            : e.type == PreferenceStore::Type::Float ? std::to_string(e.f) : "\"" + e.s + "\"";
+            std::string v = e.type == PreferenceStore::Type::Int     ? std::to_string(e.i)
+                            : e.type == PreferenceStore::Type::Float ? std::to_string(e.f)
+                                                                     : "\"" + e.s + "\"";
             ImGui::Text("%s = %s", e.key.c_str(), v.c_str());
         }
     }

@@ -23,9 +23,9 @@ void Box(MeshData& m) {
         float n[3], u[3], v[3];
     };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
     };
     for (const Face& f : faces) {
         const unsigned base = static_cast<unsigned>(m.vertices.size() / 8);
@@ -66,7 +66,8 @@ void Revolve(MeshData& m, int rings, int segments, R radius, H height, bool smoo
             if (!smoothNormals) ny = 0, nx = cx, nz = cz;
             const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
             if (len > 1e-6f) nx /= len, ny /= len, nz /= len;
-            Vert(m, r * cx, y, r * cz, nx, ny, nz, static_cast<float>(j) / static_cast<float>(segments), t);
+            Vert(m, r * cx, y, r * cz, nx, ny, nz,
+                 static_cast<float>(j) / static_cast<float>(segments), t);
         }
     }
     const unsigned w = static_cast<unsigned>(segments + 1);
@@ -84,11 +85,14 @@ void Disc(MeshData& m, float y, float r, bool up, int segments) {
     Vert(m, 0, y, 0, 0, n, 0, 0.5f, 0.5f);
     for (int j = 0; j <= segments; ++j) {
         const float a = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
-        Vert(m, r * std::cos(a), y, r * std::sin(a), 0, n, 0, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+        Vert(m, r * std::cos(a), y, r * std::sin(a), 0, n, 0, 0.5f + 0.5f * std::cos(a),
+             0.5f + 0.5f * std::sin(a));
     }
     for (unsigned j = 0; j < static_cast<unsigned>(segments); ++j) {
-        if (up) Tri(m, c, c + 2 + j, c + 1 + j);
-        else Tri(m, c, c + 1 + j, c + 2 + j);
+        if (up)
+            Tri(m, c, c + 2 + j, c + 1 + j);
+        else
+            Tri(m, c, c + 1 + j, c + 2 + j);
     }
 }
 }  // namespace
@@ -96,29 +100,34 @@ void Disc(MeshData& m, float y, float r, bool up, int segments) {
 MeshData BuildMesh(sky::Mesh mesh) {
     MeshData m;
     switch (mesh) {
-        case sky::Mesh::Box: Box(m); break;
+        case sky::Mesh::Box:
+            Box(m);
+            break;
         case sky::Mesh::Sphere:
-            Revolve(m, 16, 24, [](float t) { return 0.5f * std::sin(kPi * t); },
-                    [](float t) { return -0.5f * std::cos(kPi * t); }, true);
+            Revolve(
+                m, 16, 24, [](float t) { return 0.5f * std::sin(kPi * t); },
+                [](float t) { return -0.5f * std::cos(kPi * t); }, true);
             break;
         case sky::Mesh::Cylinder:
-            Revolve(m, 1, 24, [](float) { return 0.5f; }, [](float t) { return -1.f + 2 * t; }, false);
+            Revolve(
+                m, 1, 24, [](float) { return 0.5f; }, [](float t) { return -1.f + 2 * t; }, false);
             Disc(m, 1, 0.5f, true, 24);
             Disc(m, -1, 0.5f, false, 24);
             break;
         case sky::Mesh::Capsule:
-            Revolve(m, 24, 24,
-                    [](float t) {
-                        if (t < 0.25f) return 0.5f * std::sin(kPi * t * 2);
-                        if (t > 0.75f) return 0.5f * std::sin(kPi * (1 - t) * 2);
-                        return 0.5f;
-                    },
-                    [](float t) {
-                        if (t < 0.25f) return -0.5f - 0.5f * std::cos(kPi * t * 2);
-                        if (t > 0.75f) return 0.5f + 0.5f * std::cos(kPi * (1 - t) * 2);
-                        return -0.5f + (t - 0.25f) * 2;
-                    },
-                    true);
+            Revolve(
+                m, 24, 24,
+                [](float t) {
+                    if (t < 0.25f) return 0.5f * std::sin(kPi * t * 2);
+                    if (t > 0.75f) return 0.5f * std::sin(kPi * (1 - t) * 2);
+                    return 0.5f;
+                },
+                [](float t) {
+                    if (t < 0.25f) return -0.5f - 0.5f * std::cos(kPi * t * 2);
+                    if (t > 0.75f) return 0.5f + 0.5f * std::cos(kPi * (1 - t) * 2);
+                    return -0.5f + (t - 0.25f) * 2;
+                },
+                true);
             break;
         case sky::Mesh::Plane:
         case sky::Mesh::Quad: {

@@ -1,6 +1,7 @@
 #pragma once
 // Vertex data of the primitive meshes (position, normal, uv), in the sizes scenes assume:
-// box 1 x 1 x 1, sphere of diameter 1, cylinder and capsule 1 wide and 2 high, plane 10 x 10, quad 1 x 1.
+// box 1 x 1 x 1, sphere of diameter 1, cylinder and capsule 1 wide and 2 high, plane 10 x 10, quad
+// 1 x 1.
 #include <vector>
 
 #include "platform/render/Renderers.h"

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <compare>
 #include <functional>
-#include <cmath>
-#include <optional>
-#include <unordered_map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
+#include <unordered_map>
 
 #include "app/window/Effects.h"
 #include "app/window/Meshes.h"
@@ -99,7 +99,8 @@ GLuint Compile(GLenum type, const char* src, std::string* error) {
 }
 
 ImU32 ToImColor(const Color& c, float alpha = 1.f) {
-    return IM_COL32(static_cast<int>(std::clamp(c.r, 0.f, 1.f) * 255), static_cast<int>(std::clamp(c.g, 0.f, 1.f) * 255),
+    return IM_COL32(static_cast<int>(std::clamp(c.r, 0.f, 1.f) * 255),
+                    static_cast<int>(std::clamp(c.g, 0.f, 1.f) * 255),
                     static_cast<int>(std::clamp(c.b, 0.f, 1.f) * 255),
                     static_cast<int>(std::clamp(c.a * alpha, 0.f, 1.f) * 255));
 }
@@ -110,9 +111,11 @@ void VertexLayout() {
     constexpr GLsizei stride = 8 * sizeof(float);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(6 * sizeof(float)));
     glEnableVertexAttribArray(2);
 }
 
@@ -149,8 +152,8 @@ struct Renderer::Gpu {
     Ref<Object> camera;
     float fov = 60;
     std::vector<float> streaks;
-    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling, uLightDir, uLightColor, uAmbient, uEye,
-        uFogColor, uFogDensity, uUnlit;
+    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
+        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit;
     Texture white;
 
     MeshGpu& Mesh(sky::Mesh m) {
@@ -162,25 +165,31 @@ struct Renderer::Gpu {
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)),
+                     d.vertices.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &g.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)), d.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(d.indices.size() * sizeof(unsigned)), d.indices.data(),
+                     GL_STATIC_DRAW);
         VertexLayout();
         // Per instance: four columns of the model matrix (3..6), three of the normals' (7..9).
         // It always holds one instance at least: a draw that is not instanced reads the first.
         glGenBuffers(1, &g.instances);
         glBindBuffer(GL_ARRAY_BUFFER, g.instances);
-        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const float one[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                            0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
         glBufferData(GL_ARRAY_BUFFER, sizeof one, one, GL_STREAM_DRAW);
         constexpr GLsizei stride = kInstanceFloats * sizeof(float);
         for (int c = 0; c < 4; ++c) {
-            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(c * 4 * sizeof(float)));
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(c * 4 * sizeof(float)));
             glEnableVertexAttribArray(3 + c);
             glVertexAttribDivisor(3 + c, 1);
         }
         for (int c = 0; c < 3; ++c) {
-            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>((16 + c * 3) * sizeof(float)));
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>((16 + c * 3) * sizeof(float)));
             glEnableVertexAttribArray(7 + c);
             glVertexAttribDivisor(7 + c, 1);
         }
@@ -208,13 +217,15 @@ private:
         auto it = cache_.find(&o);
         if (it != cache_.end()) return it->second ? &*it->second : nullptr;
         std::optional<glm::mat4> c;
-        if (auto* rb = o.GetComponent<Rigidbody>(); rb && rb->hasBody() && !rb->isKinematic && rb->enabled()) {
+        if (auto* rb = o.GetComponent<Rigidbody>();
+            rb && rb->hasBody() && !rb->isKinematic && rb->enabled()) {
             const Rigidbody::StepPoses& s = rb->stepPoses();
             const Transform& t = o.transform();
             if (s.steps >= 2 && t.position() == s.after && t.rotation() == s.afterRot) {
                 const Vec3 p = glm::mix(s.before, s.after, alpha_);
                 const Quat q = glm::slerp(s.beforeRot, s.afterRot, alpha_);
-                const glm::mat4 now = glm::translate(glm::mat4(1), s.after) * glm::mat4_cast(s.afterRot);
+                const glm::mat4 now =
+                    glm::translate(glm::mat4(1), s.after) * glm::mat4_cast(s.afterRot);
                 c = glm::translate(glm::mat4(1), p) * glm::mat4_cast(q) * glm::inverse(now);
             }
         } else if (const Object* parent = o.parent()) {
@@ -278,7 +289,8 @@ unsigned Renderer::TextureFor(const Texture* t) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width), std::max(1, t->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width), std::max(1, t->height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -294,18 +306,22 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     SceneSettings* settings = rt.FindObjectOfType<SceneSettings>(true);
     Color sky = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
     if (settings && settings->skybox) {
-        const float e = settings->skybox->HasFloat("_Exposure") ? settings->skybox->GetFloat("_Exposure") : 1.f;
+        const float e =
+            settings->skybox->HasFloat("_Exposure") ? settings->skybox->GetFloat("_Exposure") : 1.f;
         const Color c = settings->skybox->color;
         sky = Color(c.r * e, c.g * e, c.b * e, 1);
     }
     glViewport(0, 0, w, h);
-    glClearColor(std::clamp(sky.r, 0.f, 1.f), std::clamp(sky.g, 0.f, 1.f), std::clamp(sky.b, 0.f, 1.f), 1);
+    glClearColor(std::clamp(sky.r, 0.f, 1.f), std::clamp(sky.g, 0.f, 1.f),
+                 std::clamp(sky.b, 0.f, 1.f), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     g.camera.reset();
     if (!cam) return;
 
     const GameClock& clock = rt.clock();
-    Shown shown(std::clamp(static_cast<float>(clock.fixedAccumulator) / static_cast<float>(GameClock::kFixedStep), 0.f, 1.f));
+    Shown shown(std::clamp(
+        static_cast<float>(clock.fixedAccumulator) / static_cast<float>(GameClock::kFixedStep), 0.f,
+        1.f));
     const Transform& ct = cam->transform();
     const glm::mat4 camWorld = shown(cam->gameObject());
     Vec3 eye = Vec3(camWorld[3]);
@@ -326,8 +342,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     const Vec3 camUp = glm::normalize(Vec3(camWorld * glm::vec4(0, 1, 0, 0)));
     glm::mat4 view = glm::lookAtLH(eye, eye + camFwd, camUp);
     if (effects_) view = effects_->Shake() * view;
-    const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), static_cast<float>(w) / std::max(1, h),
-                                                 cam->nearClip, cam->farClip);
+    const glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(cam->fieldOfView),
+                              static_cast<float>(w) / std::max(1, h), cam->nearClip, cam->farClip);
     const glm::mat4 vp = proj * view;
     g.viewProj = vp;
     g.camera = &cam->gameObject();
@@ -352,7 +369,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glUseProgram(g.program);
     glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3f(g.uLightDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(g.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity, lightColor.b * lightIntensity);
+    glUniform3f(g.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
+                lightColor.b * lightIntensity);
     glUniform3f(g.uAmbient, amb.r, amb.g, amb.b);
     glUniform3f(g.uEye, eye.x, eye.y, eye.z);
     glUniform3f(g.uFogColor, fogColor.r, fogColor.g, fogColor.b);
@@ -360,7 +378,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glUniform1i(g.uTex, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto draw = [&](sky::Mesh mesh, const glm::mat4& model, const Color& color, const Texture* tex, Vec2 offset, Vec2 tiling, bool unlit) {
+    auto draw = [&](sky::Mesh mesh, const glm::mat4& model, const Color& color, const Texture* tex,
+                    Vec2 offset, Vec2 tiling, bool unlit) {
         auto& m = g.Mesh(mesh);
         glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -394,10 +413,15 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 const bool unlit = mat && mat->shader == "Unlit";
                 if (col.a < 0.999f) {
                     // See-through: drawn after everything solid, in scene order.
-                    later.push_back([=, &draw, mesh = mr->mesh] { draw(mesh, model, col, tex, off, tiling, unlit); });
+                    later.push_back([=, &draw, mesh = mr->mesh] {
+                        draw(mesh, model, col, tex, off, tiling, unlit);
+                    });
                 } else {
-                    auto& batch = g.batches[DrawState{static_cast<int>(mr->mesh), tex, {col.r, col.g, col.b, col.a},
-                                                      {off.x, off.y, tiling.x, tiling.y}, unlit}];
+                    auto& batch = g.batches[DrawState{static_cast<int>(mr->mesh),
+                                                      tex,
+                                                      {col.r, col.g, col.b, col.a},
+                                                      {off.x, off.y, tiling.x, tiling.y},
+                                                      unlit}];
                     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
                     batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
                     batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
@@ -406,15 +430,19 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     const Vec3 p = Vec3(shown(o)[3]);
                     const Vec3 s = o.transform().lossyScale();
                     glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
-                                   glm::scale(glm::mat4(1), Vec3(std::max(1.f, s.x * 1.3f), 1, std::max(1.f, s.z * 1.3f)));
+                                   glm::scale(glm::mat4(1), Vec3(std::max(1.f, s.x * 1.3f), 1,
+                                                                 std::max(1.f, s.z * 1.3f)));
                     shadows.emplace_back(sh, std::clamp(1.f - p.y / 60.f, 0.1f, 0.6f));
                 }
             } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
-                const glm::mat4 model = shown(o) * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
-                                        glm::scale(glm::mat4(1), Vec3(sr->size.x, 1, sr->size.y));
+                const glm::mat4 model =
+                    shown(o) * glm::rotate(glm::mat4(1), glm::radians(-90.f), Vec3(1, 0, 0)) *
+                    glm::scale(glm::mat4(1), Vec3(sr->size.x, 1, sr->size.y));
                 const Texture* tex = sr->sprite ? sr->sprite->texture.get() : nullptr;
                 const Color col = sr->color;
-                later.push_back([=, &draw] { draw(sky::Mesh::Quad, model, col, tex, {0, 0}, {1, 1}, true); });
+                later.push_back([=, &draw] {
+                    draw(sky::Mesh::Quad, model, col, tex, {0, 0}, {1, 1}, true);
+                });
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
                 emitters.push_back(ps);
             }
@@ -433,8 +461,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(state.tex));
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                     instances.data(), GL_STREAM_DRAW);
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances.size() / kInstanceFloats));
     }
@@ -449,7 +477,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     }
     for (auto& f : later) f();
     glDepthMask(GL_FALSE);
-    for (auto& [m, a] : shadows) draw(sky::Mesh::Quad, m, Color(0, 0, 0, a), nullptr, {0, 0}, {1, 1}, true);
+    for (auto& [m, a] : shadows)
+        draw(sky::Mesh::Quad, m, Color(0, 0, 0, a), nullptr, {0, 0}, {1, 1}, true);
     // Particles: simple streaks simulated here, for the look only (rain, smoke, sparks).
     for (ParticleSystem* ps : emitters) {
         auto& list = g.particles[ps];
@@ -458,12 +487,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         if (ps->isPlaying()) {
             const int n = static_cast<int>(ps->rate * dt + rt.random().Value());
             for (int i = 0; i < n && list.size() < 5000; ++i) {
-                const Vec3 off{rt.random().Range(-0.5f, 0.5f) * s.x, rt.random().Range(-0.5f, 0.5f) * s.y,
+                const Vec3 off{rt.random().Range(-0.5f, 0.5f) * s.x,
+                               rt.random().Range(-0.5f, 0.5f) * s.y,
                                rt.random().Range(-0.5f, 0.5f) * s.z};
                 if (ps->aroundCamera)
                     list.push_back({eye + off, Vec3(0, -ps->speed, 0), ps->lifetime});
                 else
-                    list.push_back({t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
+                    list.push_back(
+                        {t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
             }
         }
         for (auto& p : list) {
@@ -486,8 +517,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             }
             glBindVertexArray(g.streakVao);
             glBindBuffer(GL_ARRAY_BUFFER, g.streakVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.streaks.size() * sizeof(float)), g.streaks.data(),
-                         GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.streaks.size() * sizeof(float)),
+                         g.streaks.data(), GL_STREAM_DRAW);
             const glm::mat4 identity(1);
             const glm::mat3 nm(1);
             glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(identity));
@@ -499,7 +530,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             continue;
         }
         for (auto& p : list) {
-            const glm::mat4 m = glm::translate(glm::mat4(1), p.p) * glm::scale(glm::mat4(1), Vec3(0.05f, 0.6f, 0.05f));
+            const glm::mat4 m = glm::translate(glm::mat4(1), p.p) *
+                                glm::scale(glm::mat4(1), Vec3(0.05f, 0.6f, 0.05f));
             draw(sky::Mesh::Box, m, ps->color, nullptr, {0, 0}, {1, 1}, true);
         }
     }
@@ -512,17 +544,21 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     UISystem& ui = UISystem::Of(rt);
     ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
     // The aim and damage overlays, under the panels.
-    if (effects_ && gpu_->camera) effects_->Draw2D(dl, gpu_->viewProj, gpu_->camera->transform(), gpu_->fov, w, h);
+    if (effects_ && gpu_->camera)
+        effects_->Draw2D(dl, gpu_->viewProj, gpu_->camera->transform(), gpu_->fov, w, h);
     const float k = ui.Scale();
     ImFont* const font = ImGui::GetFont();
     // The font's advances at a pixel height of 1, for the shared line breaking.
     const GlyphAdvance advance = [font](char32_t c) {
-        return c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) / font->FontSize : font->FallbackAdvanceX / font->FontSize;
+        return c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) / font->FontSize
+                           : font->FallbackAdvanceX / font->FontSize;
     };
     const Object* hovered = mouse ? ui.HoveredButton(*mouse) : nullptr;
     // A button lit under the mouse, greyed when it cannot be used; its label with it.
     auto looked = [&](Color c, ButtonLook look, bool isText) {
-        if (look == ButtonLook::Hovered && !isText) return Color(c.r + (1 - c.r) * 0.3f, c.g + (1 - c.g) * 0.3f, c.b + (1 - c.b) * 0.3f, c.a);
+        if (look == ButtonLook::Hovered && !isText)
+            return Color(c.r + (1 - c.r) * 0.3f, c.g + (1 - c.g) * 0.3f, c.b + (1 - c.b) * 0.3f,
+                         c.a);
         if (look != ButtonLook::Unavailable) return c;
         const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
         const float g = isText ? 0.75f : 0.25f + grey * 0.35f;
@@ -534,7 +570,8 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
         const CanvasPlacement place = rect->placement();
         // Scaled to nothing (a panel popped out, the driving display under the briefing): not
         // drawn at all. A text of size 0 would otherwise come out at the font's own size.
-        if (std::abs(place.rect.width * k) < 0.5f || std::abs(place.rect.height * k) < 0.5f) continue;
+        if (std::abs(place.rect.width * k) < 0.5f || std::abs(place.rect.height * k) < 0.5f)
+            continue;
         // Inside a mask (a scrolling strip's frame) only what lies in it is drawn.
         Rect clip;
         const bool clipped = UISystem::ClipRect(*o, &clip);
@@ -556,7 +593,8 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
         };
         auto turnAddedSince = [&](int first) {
             if (!turned) return;
-            for (int i = first; i < dl->VtxBuffer.Size; ++i) dl->VtxBuffer[i].pos = turn(dl->VtxBuffer[i].pos);
+            for (int i = first; i < dl->VtxBuffer.Size; ++i)
+                dl->VtxBuffer[i].pos = turn(dl->VtxBuffer[i].pos);
         };
         const float alpha = UISystem::GroupAlpha(*o);
         if (auto* img = o->GetComponent<Image>(); img && img->enabled()) {
@@ -564,31 +602,39 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
             if (img->type == ImageType::Filled) fx = img->fillAmount();
             Vec2 bb = b;
             Vec2 aa = a;
-            if (img->fillMethod == FillMethod::Vertical) aa.y = b.y - (b.y - a.y) * fx;
-            else bb.x = a.x + (b.x - a.x) * fx;
+            if (img->fillMethod == FillMethod::Vertical)
+                aa.y = b.y - (b.y - a.y) * fx;
+            else
+                bb.x = a.x + (b.x - a.x) * fx;
             Color col = img->color;
             if (img->sprite && img->sprite->texture)
-                col = Color(col.r * img->sprite->tint.r, col.g * img->sprite->tint.g, col.b * img->sprite->tint.b, col.a * img->sprite->tint.a);
+                col = Color(col.r * img->sprite->tint.r, col.g * img->sprite->tint.g,
+                            col.b * img->sprite->tint.b, col.a * img->sprite->tint.a);
             col = looked(col, look, false);
             if (img->sprite && img->sprite->texture) {
-                const auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(TextureFor(img->sprite->texture.get())));
+                const auto id = reinterpret_cast<ImTextureID>(
+                    static_cast<intptr_t>(TextureFor(img->sprite->texture.get())));
                 const float u1 = img->fillMethod == FillMethod::Vertical ? 1.f : fx;
                 if (turned)
-                    dl->AddImageQuad(id, turn(ImVec2(aa.x, aa.y)), turn(ImVec2(bb.x, aa.y)), turn(ImVec2(bb.x, bb.y)),
-                                     turn(ImVec2(aa.x, bb.y)), ImVec2(0, 0), ImVec2(u1, 0), ImVec2(u1, 1), ImVec2(0, 1),
+                    dl->AddImageQuad(id, turn(ImVec2(aa.x, aa.y)), turn(ImVec2(bb.x, aa.y)),
+                                     turn(ImVec2(bb.x, bb.y)), turn(ImVec2(aa.x, bb.y)),
+                                     ImVec2(0, 0), ImVec2(u1, 0), ImVec2(u1, 1), ImVec2(0, 1),
                                      ToImColor(col, alpha));
                 else
-                    dl->AddImage(id, ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ImVec2(0, 0), ImVec2(u1, 1), ToImColor(col, alpha));
+                    dl->AddImage(id, ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ImVec2(0, 0),
+                                 ImVec2(u1, 1), ToImColor(col, alpha));
             } else {
                 // The rounded fill keeps its rounded corners when it turns.
                 const int first = dl->VtxBuffer.Size;
-                dl->AddRectFilled(ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ToImColor(col, alpha), 6.f * k);
+                dl->AddRectFilled(ImVec2(aa.x, aa.y), ImVec2(bb.x, bb.y), ToImColor(col, alpha),
+                                  6.f * k);
                 turnAddedSince(first);
             }
         }
         if (auto* sl = o->GetComponent<Slider>(); sl && sl->enabled()) {
             const int first = dl->VtxBuffer.Size;
-            dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y), IM_COL32(40, 40, 40, static_cast<int>(200 * alpha)), 4);
+            dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y),
+                              IM_COL32(40, 40, 40, static_cast<int>(200 * alpha)), 4);
             dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(a.x + (b.x - a.x) * sl->value(), b.y),
                               IM_COL32(90, 200, 90, static_cast<int>(255 * alpha)), 4);
             turnAddedSince(first);
@@ -613,7 +659,8 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
                 float x = a.x;
                 if (al % 3 == 1) x = (a.x + b.x - lw) / 2;
                 if (al % 3 == 2) x = b.x - lw;
-                dl->AddText(font, size, ImVec2(x, y), ToImColor(looked(t->color, look, true), alpha), line.c_str());
+                dl->AddText(font, size, ImVec2(x, y),
+                            ToImColor(looked(t->color, look, true), alpha), line.c_str());
                 y += size;
             }
             turnAddedSince(first);
@@ -637,9 +684,12 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     const std::string& banner = ZorvexAds::Instance().banner;
     if (!banner.empty()) {
         ImVec2 a, b;
-        if (banner == "smart") a = ImVec2(w * 0.3f, h - 90 * k), b = ImVec2(w * 0.7f, static_cast<float>(h));
-        else if (banner == "bigTopLeft") a = ImVec2(10 * k, 10 * k), b = ImVec2(310 * k, 260 * k);
-        else a = ImVec2(w - 310 * k, 10 * k), b = ImVec2(w - 10 * k, 260 * k);
+        if (banner == "smart")
+            a = ImVec2(w * 0.3f, h - 90 * k), b = ImVec2(w * 0.7f, static_cast<float>(h));
+        else if (banner == "bigTopLeft")
+            a = ImVec2(10 * k, 10 * k), b = ImVec2(310 * k, 260 * k);
+        else
+            a = ImVec2(w - 310 * k, 10 * k), b = ImVec2(w - 10 * k, 260 * k);
         dl->AddRectFilled(a, b, IM_COL32(30, 30, 60, 200), 8);
         dl->AddRect(a, b, IM_COL32(200, 200, 255, 255), 8, 0, 2);
         // The line fits inside the box, with a margin, at whatever size the box has.

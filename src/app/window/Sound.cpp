@@ -29,14 +29,23 @@ std::vector<float> Synth(const AudioClip& c) {
         const float t = static_cast<float>(i) / kRate;
         const float u = static_cast<float>(i) / static_cast<float>(n);
         float v = 0;
-        if (c.synth == "click" || c.synth == "typing") v = noise(rng) * std::exp(-u * 30.f);
-        else if (c.synth == "alarm") v = (std::fmod(t * f, 1.f) < 0.5f ? 0.5f : -0.5f) * (std::fmod(t * 4, 1.f) < 0.5f ? 1.f : 0.f);
-        else if (c.synth == "hit") v = (0.6f * noise(rng) + 0.4f * std::sin(2 * 3.14159f * 120 * t)) * std::exp(-u * 8);
-        else if (c.synth == "explosion") v = noise(rng) * std::exp(-u * 4) * (1 - u);
-        else if (c.synth == "unlock") v = 0.5f * std::sin(2 * 3.14159f * f * (1 + std::floor(u * 4) * 0.25f) * t) * (1 - u);
-        else if (c.synth == "engine") v = 0.4f * (std::fmod(t * f, 1.f) * 2 - 1);
-        else if (c.synth == "noise") v = 0.3f * noise(rng);
-        else v = 0.5f * std::sin(2 * 3.14159f * f * t) * (1 - u);
+        if (c.synth == "click" || c.synth == "typing")
+            v = noise(rng) * std::exp(-u * 30.f);
+        else if (c.synth == "alarm")
+            v = (std::fmod(t * f, 1.f) < 0.5f ? 0.5f : -0.5f) *
+                (std::fmod(t * 4, 1.f) < 0.5f ? 1.f : 0.f);
+        else if (c.synth == "hit")
+            v = (0.6f * noise(rng) + 0.4f * std::sin(2 * 3.14159f * 120 * t)) * std::exp(-u * 8);
+        else if (c.synth == "explosion")
+            v = noise(rng) * std::exp(-u * 4) * (1 - u);
+        else if (c.synth == "unlock")
+            v = 0.5f * std::sin(2 * 3.14159f * f * (1 + std::floor(u * 4) * 0.25f) * t) * (1 - u);
+        else if (c.synth == "engine")
+            v = 0.4f * (std::fmod(t * f, 1.f) * 2 - 1);
+        else if (c.synth == "noise")
+            v = 0.3f * noise(rng);
+        else
+            v = 0.5f * std::sin(2 * 3.14159f * f * t) * (1 - u);
         s[static_cast<std::size_t>(i)] = v * c.volume;
     }
     return s;
@@ -65,7 +74,8 @@ struct Sound::Impl {
         if (self->paused) return;
         std::lock_guard<std::mutex> lock(self->mutex);
         for (auto& v : self->voices)
-            for (int i = 0; i < n && v.pos < v.samples->size(); ++i) out[i] += (*v.samples)[v.pos++] * v.volume * self->master;
+            for (int i = 0; i < n && v.pos < v.samples->size(); ++i)
+                out[i] += (*v.samples)[v.pos++] * v.volume * self->master;
         std::erase_if(self->voices, [](const Voice& v) { return v.pos >= v.samples->size(); });
         for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
     }
@@ -103,7 +113,9 @@ void Sound::Attach(Runtime& rt, float volume) {
     };
 }
 
-void Sound::Update(Runtime& rt) { impl_->paused = rt.global<Audio::State>().paused; }
+void Sound::Update(Runtime& rt) {
+    impl_->paused = rt.global<Audio::State>().paused;
+}
 
 void Sound::Play(Runtime& rt, const std::string& name, float volume) {
     if (!impl_->dev) return;

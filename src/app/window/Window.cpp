@@ -10,16 +10,16 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "app/GameGlue.h"
 #include "app/CrashLog.h"
+#include "app/GameGlue.h"
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Recorder.h"
@@ -72,7 +72,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        win_ = SDL_CreateWindow("skyshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        win_ = SDL_CreateWindow("skyshift", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, flags);
         if (!win_) return *error = std::string("no window: ") + SDL_GetError(), false;
         SetIcon(assets / "icon.png");
         gl_ = SDL_GL_CreateContext(win_);
@@ -85,7 +86,8 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         // Latin text plus the arrows and symbols the screens use (stars, hearts, arrows).
-        static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+        static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF,
+                                         0x2600, 0x26FF, 0x2700, 0x27BF, 0};
         const char* font = kUiFontFile;
         if (std::ifstream(font)) io.Fonts->AddFontFromFileTTF(font, 40.f, nullptr, ranges);
         ImGui_ImplSDL2_InitForOpenGL(win_, gl_);
@@ -103,7 +105,8 @@ private:
             log::Warn("window: no icon: {} cannot be read", file.string());
             return;
         }
-        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        if (SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
             SDL_SetWindowIcon(win_, icon);
             SDL_FreeSurface(icon);
         }
@@ -123,7 +126,8 @@ bool WritePng(const std::string& file, int w, int h, std::string* error) {
     std::vector<unsigned char> flipped(px.size());
     const std::size_t row = static_cast<std::size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row, flipped.data() + static_cast<std::size_t>(y) * row);
+        std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
+                    flipped.data() + static_cast<std::size_t>(y) * row);
     if (stbi_write_png(file.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)) == 0)
         return *error = "cannot write the screenshot " + file, false;
     return true;
@@ -149,8 +153,9 @@ int Run(Options o) {
         if (auto path = PreferenceStore::DefaultPath(); !path.empty())
             o.host.store = path;
         else
-            log::Warn("store: this account has no home folder (and no XDG_DATA_HOME); progress is "
-                      "kept in memory for this run and is not saved");
+            log::Warn(
+                "store: this account has no home folder (and no XDG_DATA_HOME); progress is "
+                "kept in memory for this run and is not saved");
     }
     // A recording starts from a clock its replay can name.
     if (!o.record.empty() && !o.host.clock) o.host.clock = GameHost::LocalNow();
@@ -193,7 +198,8 @@ int Run(Options o) {
     std::ostream nowhere(nullptr);
     console::Console con(game, o.events.empty() ? nowhere : eventFile, kRecordFps);
     AttachGame(con, game);
-    log::SetConsoleOutput(true);  // the console's log events go to its file; the player sees them too
+    log::SetConsoleOutput(
+        true);  // the console's log events go to its file; the player sees them too
     console::Recorder recorder;
     const bool recording = !o.record.empty();
     if (recording) {
@@ -211,13 +217,15 @@ int Run(Options o) {
             return 2;
         }
         if (con.RunStream(in, true) == 2) {
-            std::cerr << "skyshift: " << o.script << " is not a console script (see --events for the line)\n";
+            std::cerr << "skyshift: " << o.script
+                      << " is not a console script (see --events for the line)\n";
             return 2;
         }
     }
 
     Controls controls(con, settings.raw,
-                      {settings.Flag("invertPitch", false), o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true),
+                      {settings.Flag("invertPitch", false),
+                       o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true),
                        settings.Flag("flightAssist", true)});
     Inspector inspector;
     bool showInspector = false;
@@ -271,32 +279,40 @@ int Run(Options o) {
         if (auto r = controls.focusRect()) {
             // The button Return would click, ringed.
             const float pad = 6, k = static_cast<float>(fh) / 720.f;
-            ImGui::GetBackgroundDrawList()->AddRect(ImVec2(r->x - pad * k, r->y - pad * k),
-                                                    ImVec2(r->x + r->width + pad * k, r->y + r->height + pad * k),
-                                                    IM_COL32(255, 255, 255, 235), 10 * k, 0, 4 * k);
+            ImGui::GetBackgroundDrawList()->AddRect(
+                ImVec2(r->x - pad * k, r->y - pad * k),
+                ImVec2(r->x + r->width + pad * k, r->y + r->height + pad * k),
+                IM_COL32(255, 255, 255, 235), 10 * k, 0, 4 * k);
         }
         if (showInspector) inspector.Draw(game);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frame;
-        const bool lastFrame = closed || rt.quitRequested() || con.quit() || (o.frames > 0 && frame >= o.frames);
-        if (lastFrame && o.frames > 0 && frame >= o.frames && !o.screenshot.empty() && !WritePng(o.screenshot, fw, fh, &err)) {
+        const bool lastFrame =
+            closed || rt.quitRequested() || con.quit() || (o.frames > 0 && frame >= o.frames);
+        if (lastFrame && o.frames > 0 && frame >= o.frames && !o.screenshot.empty() &&
+            !WritePng(o.screenshot, fw, fh, &err)) {
             std::cerr << "skyshift: " << err << "\n";
             status = 1;
         }
         if (shotAsked) {
             // F12: this frame as a PNG in the current folder, named by the time it was taken.
-            const std::string name = "skyshift-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(frame) + ".png";
-            if (WritePng(name, fw, fh, &err)) log::Info("screenshot: {}", name);
-            else log::Warn("screenshot: {}", err);
+            const std::string name = "skyshift-" + std::to_string(std::time(nullptr)) + "-" +
+                                     std::to_string(frame) + ".png";
+            if (WritePng(name, fw, fh, &err))
+                log::Info("screenshot: {}", name);
+            else
+                log::Warn("screenshot: {}", err);
         }
         SDL_GL_SwapWindow(display.window());
         if (lastFrame) break;
     }
     if (o.measure && !frameTimes.empty()) {
         std::sort(frameTimes.begin(), frameTimes.end());
-        std::cout << "frames " << frameTimes.size() << " median_ms " << frameTimes[frameTimes.size() / 2] << " p99_ms "
-                  << frameTimes[std::min(frameTimes.size() - 1, frameTimes.size() * 99 / 100)] << "\n";
+        std::cout << "frames " << frameTimes.size() << " median_ms "
+                  << frameTimes[frameTimes.size() / 2] << " p99_ms "
+                  << frameTimes[std::min(frameTimes.size() - 1, frameTimes.size() * 99 / 100)]
+                  << "\n";
     }
     if (recording) {
         // The recording ends with the state digest, and so does this run's event file.

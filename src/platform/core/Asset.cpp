@@ -7,7 +7,8 @@ void AssetCatalog::Add(std::shared_ptr<Asset> asset, const std::type_info& type)
     assets_[{std::type_index(type), n}] = std::move(asset);
 }
 
-std::shared_ptr<Asset> AssetCatalog::Find(const std::string& name, const std::type_info& type) const {
+std::shared_ptr<Asset> AssetCatalog::Find(const std::string& name,
+                                          const std::type_info& type) const {
     auto it = assets_.find({std::type_index(type), name});
     if (it != assets_.end()) return it->second;
     // A derived type asked for by a base (e.g. any Asset): look through every entry.

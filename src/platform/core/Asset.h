@@ -39,7 +39,8 @@ public:
     std::size_t size() const { return assets_.size(); }
 
     // Asked when a name is not yet in the catalogue (lazy generation).
-    using Resolver = std::function<std::shared_ptr<Asset>(const std::string&, const std::type_info&)>;
+    using Resolver =
+        std::function<std::shared_ptr<Asset>(const std::string&, const std::type_info&)>;
     void SetResolver(Resolver r) { resolver_ = std::move(r); }
 
 private:

@@ -33,7 +33,9 @@ private:
         for (auto& c : src.components_) {
             if (c->destroyed_) continue;
             const auto* e = ComponentRegistry::Instance().Find(c->typeName());
-            if (!e) throw MissingReference(std::string("component type ") + c->typeName() + " is not registered, so it cannot be cloned");
+            if (!e)
+                throw MissingReference(std::string("component type ") + c->typeName() +
+                                       " is not registered, so it cannot be cloned");
             Component& copy = dst.Attach(e->create(), e->phases);
             copy.enabled_ = c->enabled_;
             comps_.emplace_back(c.get(), &copy);
@@ -116,7 +118,8 @@ Object& Runtime::Instantiate(const Object& original, Object* parent) {
     return *copy;
 }
 
-Object& Runtime::Instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
+Object& Runtime::Instantiate(const Object& original, const Vec3& position, const Quat& rotation,
+                             Object* parent) {
     Object* copy = nullptr;
     {
         BuildScope building(*this);

@@ -134,10 +134,13 @@ constexpr unsigned PhasesOf() {
         m |= phase::Update;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
         m |= phase::Late;
-    if constexpr (!std::is_same_v<decltype(&T::OnGUI), decltype(&Component::OnGUI)>) m |= phase::Gui;
-    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), decltype(&Component::OnPointerDown)> ||
+    if constexpr (!std::is_same_v<decltype(&T::OnGUI), decltype(&Component::OnGUI)>)
+        m |= phase::Gui;
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown),
+                                  decltype(&Component::OnPointerDown)> ||
                   !std::is_same_v<decltype(&T::OnPointerUp), decltype(&Component::OnPointerUp)> ||
-                  !std::is_same_v<decltype(&T::OnPointerClick), decltype(&Component::OnPointerClick)> ||
+                  !std::is_same_v<decltype(&T::OnPointerClick),
+                                  decltype(&Component::OnPointerClick)> ||
                   !std::is_same_v<decltype(&T::OnDrag), decltype(&Component::OnDrag)>)
         m |= phase::Pointer;
     return m;
@@ -145,9 +148,11 @@ constexpr unsigned PhasesOf() {
 }  // namespace detail
 
 // Inside a component's class body: gives it its type name.
-#define SKY_COMPONENT(Type)                                  \
-public:                                                      \
-    static constexpr const char* kTypeName = #Type;          \
-    const char* typeName() const override { return kTypeName; }
+#define SKY_COMPONENT(Type)                         \
+public:                                             \
+    static constexpr const char* kTypeName = #Type; \
+    const char* typeName() const override {         \
+        return kTypeName;                           \
+    }
 
 }  // namespace sky

@@ -32,7 +32,7 @@ class FieldVisitor;
 struct RefField {
     enum class Kind { Object, Component, Asset };
     Kind kind;
-    const std::type_info* target;  // component or asset type
+    const std::type_info* target;              // component or asset type
     std::function<Object*()> getObject;        // Object refs and Component refs (its object)
     std::function<Component*()> getComponent;  // Component refs
     std::function<std::shared_ptr<Asset>()> getAsset;
@@ -57,7 +57,9 @@ using FieldValue = std::variant<bool*, int*, float*, double*, std::string*, Vec2
                                 Quat*, Color*, RefField, ArrayField, StructField>;
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.fields(v);
+};
 
 namespace detail {
 template <class T>

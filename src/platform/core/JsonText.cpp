@@ -10,9 +10,12 @@ int LineDeeperThan(std::string_view text, int maxDepth) {
     for (const char c : text) {
         if (c == '\n') ++line;
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == '"') {
@@ -26,8 +29,8 @@ int LineDeeperThan(std::string_view text, int maxDepth) {
     return 0;
 }
 
-bool ParseJson(std::string_view text, const std::string& source, nlohmann::json* out, std::string* error,
-               int maxDepth) {
+bool ParseJson(std::string_view text, const std::string& source, nlohmann::json* out,
+               std::string* error, int maxDepth) {
     auto fail = [&](const std::string& why) {
         if (error) *error = source + ": " + why;
         return false;
@@ -35,7 +38,8 @@ bool ParseJson(std::string_view text, const std::string& source, nlohmann::json*
     // The parser itself keeps its own stack, but copying, printing and walking a document
     // recurse: a limit here keeps every one of them safe.
     if (const int line = LineDeeperThan(text, maxDepth); line > 0)
-        return fail("nested deeper than " + std::to_string(maxDepth) + " levels (line " + std::to_string(line) + ")");
+        return fail("nested deeper than " + std::to_string(maxDepth) + " levels (line " +
+                    std::to_string(line) + ")");
     try {
         *out = nlohmann::json::parse(text);
     } catch (const std::exception& e) {

@@ -2,10 +2,9 @@
 // JSON in and out for every reader and writer of the game: input nested deeper than a limit is
 // refused before it is parsed (nothing that walks a document can then run out of stack), and
 // output is always valid UTF-8, whatever bytes the text it carries holds.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace sky {
 
@@ -15,8 +14,8 @@ inline constexpr int kMaxJsonDepth = 128;
 // Parses `text` into `*out`. On failure returns false and sets `*error` to "<source>: <reason>":
 // not valid JSON (with the parser's words), or nested deeper than `maxDepth` levels (with the
 // line where the limit was passed).
-bool ParseJson(std::string_view text, const std::string& source, nlohmann::json* out, std::string* error,
-               int maxDepth = kMaxJsonDepth);
+bool ParseJson(std::string_view text, const std::string& source, nlohmann::json* out,
+               std::string* error, int maxDepth = kMaxJsonDepth);
 
 // The first line at which `text` opens more than `maxDepth` arrays and objects at once (brackets
 // inside strings do not count), or 0 when it never does.

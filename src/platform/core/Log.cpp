@@ -1,12 +1,11 @@
 #include "platform/core/Log.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <spdlog/details/null_mutex.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +15,6 @@
 #include <stdexcept>
 
 #include "platform/core/Paths.h"
-
 #include "platform/core/Utf8.h"
 
 namespace sky::log {
@@ -62,12 +60,14 @@ protected:
 
 private:
     std::filesystem::path Numbered(int n) const {
-        return file_.parent_path() / (file_.stem().string() + "." + std::to_string(n) + file_.extension().string());
+        return file_.parent_path() /
+               (file_.stem().string() + "." + std::to_string(n) + file_.extension().string());
     }
     void Rotate() {
         std::error_code ec;
         std::filesystem::remove(Numbered(keep_), ec);
-        for (int n = keep_ - 1; n >= 1; --n) std::filesystem::rename(Numbered(n), Numbered(n + 1), ec);
+        for (int n = keep_ - 1; n >= 1; --n)
+            std::filesystem::rename(Numbered(n), Numbered(n + 1), ec);
         std::filesystem::rename(file_, Numbered(1), ec);
     }
     void Open() {
@@ -107,10 +107,14 @@ State& state() {
 
 spdlog::level::level_enum ToSpd(Level l) {
     switch (l) {
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Warn: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        default: return spdlog::level::info;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        default:
+            return spdlog::level::info;
     }
 }
 
@@ -144,8 +148,12 @@ int AddListener(Listener listener) {
     return id;
 }
 
-void RemoveListener(int id) { state().listeners.erase(id); }
-void SetConsoleOutput(bool on) { state().console = on; }
+void RemoveListener(int id) {
+    state().listeners.erase(id);
+}
+void SetConsoleOutput(bool on) {
+    state().console = on;
+}
 void SetFileOutput(bool on) {
     State& s = state();
     s.file = on;
@@ -179,7 +187,9 @@ std::string OpenFile(std::size_t maxBytes, int keep) {
     return s.filePath;
 }
 
-int FileDescriptor() { return gFileFd.load(); }
+int FileDescriptor() {
+    return gFileFd.load();
+}
 
 std::filesystem::path FilePath() {
     const auto dir = paths::StateDir();
@@ -189,9 +199,13 @@ std::filesystem::path FilePath() {
 Capture::Capture() {
     id_ = AddListener([this](Level, std::string_view t) { lines_.emplace_back(t); });
 }
-Capture::~Capture() { RemoveListener(id_); }
+Capture::~Capture() {
+    RemoveListener(id_);
+}
 
-bool Capture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool Capture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int Capture::Count(std::string_view text) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {

@@ -1,9 +1,8 @@
 #include "platform/core/Math.h"
 
-#include <glm/gtx/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 
 namespace sky::math {
 
@@ -53,12 +52,24 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, Clamp01(t)); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.f, 1.f);
+}
+float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 float MoveTowards(float c, float t, float d) {
     if (std::abs(t - c) <= d) return t;
     return c + (t > c ? d : -d);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Registry.h"
@@ -84,18 +83,26 @@ void Transform::LookAt(const Vec3& point, const Vec3& up) {
     SetRotation(math::LookRotation(dir, up));
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.f));
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
 }
 
-int Transform::childCount() const { return owner_->childCount(); }
-Transform& Transform::GetChild(int index) const { return owner_->GetChild(index).transform(); }
+int Transform::childCount() const {
+    return owner_->childCount();
+}
+Transform& Transform::GetChild(int index) const {
+    return owner_->GetChild(index).transform();
+}
 Transform* Transform::Find(std::string_view path) const {
     Object* o = owner_->FindPath(path);
     return o ? &o->transform() : nullptr;
 }
-void Transform::SetParent(Transform* p, bool stays) { owner_->SetParent(p ? &p->gameObject() : nullptr, stays); }
+void Transform::SetParent(Transform* p, bool stays) {
+    owner_->SetParent(p ? &p->gameObject() : nullptr, stays);
+}
 
 // --- Object ------------------------------------------------------------------------------
 
@@ -186,7 +193,8 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
         transform_.SetPosition(wp);
         transform_.SetRotation(wr);
         const Vec3 ps = newParent ? newParent->transform_.lossyScale() : Vec3(1.f);
-        transform_.SetLocalScale(Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
+        transform_.SetLocalScale(
+            Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
     }
     runtime_->MarkDirty();
     runtime_->OnActivationChanged(*this);
@@ -209,8 +217,12 @@ Component& Object::Attach(std::unique_ptr<Component> c, unsigned phases) {
 
 // --- Component ---------------------------------------------------------------------------
 
-Transform& Component::transform() const { return object_->transform(); }
-Runtime& Component::runtime() const { return object_->runtime(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Runtime& Component::runtime() const {
+    return object_->runtime();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -225,13 +237,21 @@ bool Component::isActiveAndEnabled() const {
 InvokeId Component::Invoke(float seconds, std::function<void()> fn, const char* name) {
     return runtime().Invoke(*this, seconds, std::move(fn), name);
 }
-void Component::CancelInvoke(InvokeId id) { runtime().CancelInvoke(id); }
-void Component::CancelInvokes() { runtime().CancelInvokes(*this); }
+void Component::CancelInvoke(InvokeId id) {
+    runtime().CancelInvoke(id);
+}
+void Component::CancelInvokes() {
+    runtime().CancelInvokes(*this);
+}
 RoutineId Component::StartRoutine(Routine r, const char* name) {
     return runtime().StartRoutine(*this, std::move(r), name);
 }
-void Component::StopRoutine(RoutineId id) { runtime().StopRoutine(id); }
-void Component::StopRoutines() { runtime().StopRoutines(*this); }
+void Component::StopRoutine(RoutineId id) {
+    runtime().StopRoutine(id);
+}
+void Component::StopRoutines() {
+    runtime().StopRoutines(*this);
+}
 
 namespace detail {
 void ThrowMissingComponent(const char* type, const Object& on, std::string_view what) {

@@ -98,9 +98,9 @@ public:
     Object* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
-    Object& GetChild(int index) const;                 // checked
-    Object* FindChild(std::string_view name) const;    // direct child by name
-    Object* FindPath(std::string_view path) const;     // "A/B/C": direct children step by step
+    Object& GetChild(int index) const;               // checked
+    Object* FindChild(std::string_view name) const;  // direct child by name
+    Object* FindPath(std::string_view path) const;   // "A/B/C": direct children step by step
     void SetParent(Object* parent, bool worldPositionStays = true);
 
     // "/Root/Child/Name" within its scene.

@@ -1,7 +1,6 @@
 #include "platform/core/PrefabLibrary.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/JsonText.h"
@@ -20,7 +19,8 @@ bool ValidName(std::string_view n) {
 }
 }  // namespace
 
-PrefabLibrary::PrefabLibrary(Runtime& rt) : rt_(rt), scene_(std::make_unique<Scene>(rt, "Prefabs", -1, true)) {}
+PrefabLibrary::PrefabLibrary(Runtime& rt)
+    : rt_(rt), scene_(std::make_unique<Scene>(rt, "Prefabs", -1, true)) {}
 
 PrefabLibrary::~PrefabLibrary() = default;
 
@@ -38,8 +38,8 @@ Object* PrefabLibrary::Get(std::string_view name, std::string* error) {
     // is refused before it is followed.
     if (loading_.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
         if (error)
-            *error = "prefabs nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (" + loading_.front() +
-                     " -> ... -> " + std::string(name) + ")";
+            *error = "prefabs nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (" +
+                     loading_.front() + " -> ... -> " + std::string(name) + ")";
         return nullptr;
     }
     const auto file = rt_.assetsDir() / "prefabs" / (std::string(name) + ".json");
@@ -59,11 +59,13 @@ bool PrefabLibrary::Loading(std::string_view name) const {
 
 std::string PrefabLibrary::CycleText(std::string_view name) const {
     std::string chain;
-    for (auto it = std::find(loading_.begin(), loading_.end(), name); it != loading_.end(); ++it) chain += *it + " -> ";
+    for (auto it = std::find(loading_.begin(), loading_.end(), name); it != loading_.end(); ++it)
+        chain += *it + " -> ";
     return "prefab cycle: " + chain + std::string(name);
 }
 
-bool PrefabLibrary::Load(const std::string& name, const std::string& text, const std::string& source, std::string* error) {
+bool PrefabLibrary::Load(const std::string& name, const std::string& text,
+                         const std::string& source, std::string* error) {
     if (Loading(name)) {
         if (error) *error = source + ": " + CycleText(name);
         return false;
@@ -103,14 +105,17 @@ bool PrefabLibrary::Load(const std::string& name, const std::string& text, const
     return true;
 }
 
-bool PrefabLibrary::Contains(const Object& o) const { return o.scene() == scene_.get(); }
+bool PrefabLibrary::Contains(const Object& o) const {
+    return o.scene() == scene_.get();
+}
 
 std::string PrefabLibrary::RefText(const Object& o) const {
     if (!Contains(o)) return {};
     const Object* root = &o;
     while (root->parent()) root = root->parent();
     for (auto& [n, r] : byName_)
-        if (r == root) return "prefab:" + n + (root == &o ? "" : o.path().substr(root->path().size()));
+        if (r == root)
+            return "prefab:" + n + (root == &o ? "" : o.path().substr(root->path().size()));
     return {};
 }
 

@@ -31,7 +31,8 @@ public:
     std::string CycleText(std::string_view name) const;
 
 private:
-    bool Load(const std::string& name, const std::string& text, const std::string& source, std::string* error);
+    bool Load(const std::string& name, const std::string& text, const std::string& source,
+              std::string* error);
     Runtime& rt_;
     std::unique_ptr<Scene> scene_;
     std::map<std::string, Object*, std::less<>> byName_;

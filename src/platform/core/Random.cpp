@@ -11,7 +11,8 @@ int Random::Range(int a, int b) {
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
     const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span);
     std::uint64_t r;
-    do r = engine_(); while (r >= limit);
+    do r = engine_();
+    while (r >= limit);
     return static_cast<int>(a + static_cast<std::int64_t>(r % span));
 }
 
@@ -25,7 +26,8 @@ Quat Random::RotationUniform() {
     const float u1 = Range(0.f, 1.f), u2 = Range(0.f, 1.f), u3 = Range(0.f, 1.f);
     const float s1 = std::sqrt(1 - u1), s2 = std::sqrt(u1);
     const float t1 = 2 * glm::pi<float>() * u2, t2 = 2 * glm::pi<float>() * u3;
-    return glm::normalize(Quat(s2 * std::cos(t2), s1 * std::sin(t1), s1 * std::cos(t1), s2 * std::sin(t2)));
+    return glm::normalize(
+        Quat(s2 * std::cos(t2), s1 * std::sin(t1), s1 * std::cos(t1), s2 * std::sin(t2)));
 }
 
 Vec3 Random::InsideUnitSphere() {

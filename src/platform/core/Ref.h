@@ -43,8 +43,8 @@ public:
     Ref(T* p) : ptr_(p), life_(p ? LifeOf(p) : nullptr) { Retain(); }
     Ref(T& p) : Ref(&p) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.get()), life_(ptr_ ? LifeOf(ptr_) : nullptr) {
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : ptr_(o.get()), life_(ptr_ ? LifeOf(ptr_) : nullptr) {
         Retain();
     }
     Ref(const Ref& o) : ptr_(o.ptr_), life_(o.life_) { Retain(); }
@@ -98,7 +98,9 @@ private:
     static detail::Life* LifeOf(U* p) {
         return p->life();
     }
-    static std::string EmptyText() { return "empty reference to " + detail::Demangle(typeid(T).name()); }
+    static std::string EmptyText() {
+        return "empty reference to " + detail::Demangle(typeid(T).name());
+    }
     void Retain() {
         if (life_) ++life_->refs;
     }

@@ -36,7 +36,8 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
-#define SKY_REGISTER_COMPONENT(Type) \
-    static const bool sky_registered_##Type = ::sky::ComponentRegistry::Instance().Register<Type>(#Type)
+#define SKY_REGISTER_COMPONENT(Type)          \
+    static const bool sky_registered_##Type = \
+        ::sky::ComponentRegistry::Instance().Register<Type>(#Type)
 
 }  // namespace sky

@@ -47,7 +47,9 @@ struct PoolState {
 thread_local PoolState gPool{};
 thread_local std::exception_ptr gError;
 
-std::size_t Rounded(std::size_t size) { return (size + FramePool::kGrain - 1) / FramePool::kGrain * FramePool::kGrain; }
+std::size_t Rounded(std::size_t size) {
+    return (size + FramePool::kGrain - 1) / FramePool::kGrain * FramePool::kGrain;
+}
 }  // namespace
 
 void* FramePool::Allocate(std::size_t size) {
@@ -64,7 +66,7 @@ void* FramePool::Allocate(std::size_t size) {
         p = b;
     } else {
         if (static_cast<std::size_t>(s.end - s.bump) < bytes) {
-            char* chunk = static_cast<char*>(::operator new(kChunk, std::align_val_t{kLine}));
+            char* chunk = static_cast<char*>(::operator new (kChunk, std::align_val_t{kLine}));
             *reinterpret_cast<void**>(chunk) = s.lastChunk;
             s.lastChunk = chunk;
             ++s.chunks;
@@ -97,10 +99,18 @@ void FramePool::Free(void* p, std::size_t size) noexcept {
     --s.live;
 }
 
-void SetRoutineError(std::exception_ptr e) noexcept { gError = std::move(e); }
-std::exception_ptr TakeRoutineError() noexcept { return std::exchange(gError, nullptr); }
+void SetRoutineError(std::exception_ptr e) noexcept {
+    gError = std::move(e);
+}
+std::exception_ptr TakeRoutineError() noexcept {
+    return std::exchange(gError, nullptr);
+}
 
-std::size_t FramePool::liveBlocks() { return gPool.live; }
-std::size_t FramePool::chunks() { return gPool.chunks; }
+std::size_t FramePool::liveBlocks() {
+    return gPool.live;
+}
+std::size_t FramePool::chunks() {
+    return gPool.chunks;
+}
 
 }  // namespace sky::detail

@@ -55,7 +55,15 @@ public:
 };
 
 // Done: at its end (returned, or stopped by an error).
-enum class RoutineWait : std::uint8_t { None, Seconds, Realtime, NextFrame, EndOfFrame, Routine, Done };
+enum class RoutineWait : std::uint8_t {
+    None,
+    Seconds,
+    Realtime,
+    NextFrame,
+    EndOfFrame,
+    Routine,
+    Done
+};
 
 // What the routine resumed last on this thread stopped for. A routine writes it as it suspends
 // and the Runtime reads it as soon as that resume returns, before any other routine runs, so the
@@ -77,7 +85,9 @@ public:
 
     struct promise_type {
         static void* operator new(std::size_t size) { return detail::FramePool::Allocate(size); }
-        static void operator delete(void* p, std::size_t size) noexcept { detail::FramePool::Free(p, size); }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            detail::FramePool::Free(p, size);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

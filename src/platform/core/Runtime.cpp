@@ -4,9 +4,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <fstream>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "platform/core/JsonText.h"
 #include "platform/core/PrefabLibrary.h"
@@ -34,8 +33,7 @@ std::filesystem::path DefaultAssets() {
 }
 }  // namespace
 
-Runtime::Runtime(RuntimeOptions options)
-    : options_(std::move(options)), random_(options_.seed) {
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_(options_.seed) {
     assetsDir_ = options_.assetsDir.empty() ? DefaultAssets() : options_.assetsDir;
     previous_ = gCurrent;
     gCurrent = this;
@@ -66,7 +64,9 @@ Runtime& Runtime::Current() {
     if (!gCurrent) throw std::logic_error("no Runtime exists");
     return *gCurrent;
 }
-bool Runtime::HasCurrent() { return gCurrent != nullptr; }
+bool Runtime::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 // --- objects -----------------------------------------------------------------------------
 
@@ -286,13 +286,17 @@ void Runtime::ActivateTrees(const std::vector<Object*>& roots) {
     Wake(turnedOn);
 }
 
-void Runtime::CollectActivation(Object& root, std::vector<Object*>& turnedOn, std::vector<Object*>* turnedOff) {
-    const bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : (root.scene_ && !root.scene_->hidden_);
+void Runtime::CollectActivation(Object& root, std::vector<Object*>& turnedOn,
+                                std::vector<Object*>* turnedOff) {
+    const bool parentActive =
+        root.parent_ ? root.parent_->activeInHierarchy_ : (root.scene_ && !root.scene_->hidden_);
     auto walk = [&](auto& self, Object& o, bool pa) -> void {
         const bool now = o.activeSelf_ && pa;
         if (now != o.activeInHierarchy_) {
-            if (now) turnedOn.push_back(&o);
-            else if (turnedOff) turnedOff->push_back(&o);
+            if (now)
+                turnedOn.push_back(&o);
+            else if (turnedOff)
+                turnedOff->push_back(&o);
         }
         o.activeInHierarchy_ = now;
         if (!o.destroyed_ && now != o.tagCounted_) {
@@ -352,7 +356,8 @@ void Runtime::RunPhase(unsigned phaseBit, void (Component::*fn)(), const char* o
     }
 }
 
-void Runtime::ReportStopped(const Component* who, std::string_view operation, const std::exception& e) {
+void Runtime::ReportStopped(const Component* who, std::string_view operation,
+                            const std::exception& e) {
     const bool missing = dynamic_cast<const MissingReference*>(&e) != nullptr;
     log::Error("{}: {} stopped: {}{}", who ? who->Describe() : std::string("host"), operation,
                missing ? "missing " : "error: ", e.what());
@@ -360,10 +365,12 @@ void Runtime::ReportStopped(const Component* who, std::string_view operation, co
 
 // --- delayed calls -----------------------------------------------------------------------
 
-InvokeId Runtime::Invoke(Component& owner, float seconds, std::function<void()> fn, const char* name) {
+InvokeId Runtime::Invoke(Component& owner, float seconds, std::function<void()> fn,
+                         const char* name) {
     const InvokeId id = nextInvoke_++;
     const std::int64_t due = clock_.scaled + GameClock::Duration(std::max(0.f, seconds));
-    invokes_.emplace(std::make_pair(due, id), InvokeEntry{id, Ref<Component>(&owner), std::move(fn), name});
+    invokes_.emplace(std::make_pair(due, id),
+                     InvokeEntry{id, Ref<Component>(&owner), std::move(fn), name});
     invokeDue_[id] = due;
     return id;
 }
@@ -444,7 +451,8 @@ void Runtime::AfterResume(std::size_t i) {
     RoutineSlot& r = routineSlots_[i];
     const detail::Suspension& p = detail::gSuspension;
     if (p.wait == Routine::Wait::Done || r.wait == Routine::Wait::Done) {
-        const std::exception_ptr err = p.wait == Routine::Wait::Done ? detail::TakeRoutineError() : nullptr;
+        const std::exception_ptr err =
+            p.wait == Routine::Wait::Done ? detail::TakeRoutineError() : nullptr;
         FinishRoutine(i);
         if (err) {
             const RoutineInfo& info = routineInfo_[i];
@@ -454,12 +462,23 @@ void Runtime::AfterResume(std::size_t i) {
     }
     r.wait = p.wait;
     switch (p.wait) {
-        case Routine::Wait::Seconds: r.due = clock_.scaled + GameClock::Duration(p.seconds); break;
-        case Routine::Wait::Realtime: r.due = clock_.unscaled + GameClock::Duration(p.seconds); break;
-        case Routine::Wait::NextFrame: r.due = static_cast<std::int64_t>(clock_.frame); break;
-        case Routine::Wait::EndOfFrame: endOfFrameWaiting_ = true; break;
-        case Routine::Wait::Routine: r.due = static_cast<std::int64_t>(p.routine); break;
-        default: break;
+        case Routine::Wait::Seconds:
+            r.due = clock_.scaled + GameClock::Duration(p.seconds);
+            break;
+        case Routine::Wait::Realtime:
+            r.due = clock_.unscaled + GameClock::Duration(p.seconds);
+            break;
+        case Routine::Wait::NextFrame:
+            r.due = static_cast<std::int64_t>(clock_.frame);
+            break;
+        case Routine::Wait::EndOfFrame:
+            endOfFrameWaiting_ = true;
+            break;
+        case Routine::Wait::Routine:
+            r.due = static_cast<std::int64_t>(p.routine);
+            break;
+        default:
+            break;
     }
 }
 
@@ -484,8 +503,9 @@ void Runtime::EndRoutine(std::size_t i) {
 std::size_t Runtime::FindRoutine(RoutineId id) const {
     auto it = std::lower_bound(routineInfo_.begin(), routineInfo_.end(), id,
                                [](const RoutineInfo& r, RoutineId v) { return r.id < v; });
-    return it != routineInfo_.end() && it->id == id ? static_cast<std::size_t>(it - routineInfo_.begin())
-                                                    : routineInfo_.size();
+    return it != routineInfo_.end() && it->id == id
+               ? static_cast<std::size_t>(it - routineInfo_.begin())
+               : routineInfo_.size();
 }
 
 void Runtime::StopRoutine(RoutineId id) {
@@ -494,12 +514,14 @@ void Runtime::StopRoutine(RoutineId id) {
 
 void Runtime::StopRoutines(const Component& owner) {
     for (std::size_t i = 0; i < routineSlots_.size(); ++i)
-        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].owner.get() == &owner) EndRoutine(i);
+        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].owner.get() == &owner)
+            EndRoutine(i);
 }
 
 void Runtime::KillRoutinesOf(Object& o) {
     for (std::size_t i = 0; i < routineSlots_.size(); ++i)
-        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].ownerObject == &o) EndRoutine(i);
+        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].ownerObject == &o)
+            EndRoutine(i);
 }
 
 int Runtime::runningRoutines() const {
@@ -510,15 +532,21 @@ int Runtime::runningRoutines() const {
 
 bool Runtime::RoutineReady(const RoutineSlot& r) const {
     switch (r.wait) {
-        case Routine::Wait::NextFrame: return static_cast<std::int64_t>(clock_.frame) > r.due;
-        case Routine::Wait::Seconds: return clock_.scaled >= r.due;
-        case Routine::Wait::Realtime: return clock_.unscaled >= r.due;
+        case Routine::Wait::NextFrame:
+            return static_cast<std::int64_t>(clock_.frame) > r.due;
+        case Routine::Wait::Seconds:
+            return clock_.scaled >= r.due;
+        case Routine::Wait::Realtime:
+            return clock_.unscaled >= r.due;
         case Routine::Wait::Routine: {
             const std::size_t child = FindRoutine(static_cast<RoutineId>(r.due));
-            return child == routineSlots_.size() || routineSlots_[child].wait == Routine::Wait::Done;
+            return child == routineSlots_.size() ||
+                   routineSlots_[child].wait == Routine::Wait::Done;
         }
-        case Routine::Wait::None: return true;
-        default: return false;  // EndOfFrame, Done
+        case Routine::Wait::None:
+            return true;
+        default:
+            return false;  // EndOfFrame, Done
     }
 }
 
@@ -553,14 +581,16 @@ void Runtime::RunRoutines(bool endOfFrame) {
             // at a frame before this one, which is all the next pass asks of it. Anything else, and
             // a routine stopped while it ran, goes to AfterResume. Routines it started may have
             // moved the array, so it is indexed again.
-            if (before != fast || detail::gSuspension.wait != fast || routineSlots_[i].wait != fast) [[unlikely]]
+            if (before != fast || detail::gSuspension.wait != fast || routineSlots_[i].wait != fast)
+                [[unlikely]]
                 AfterResume(i);
         }
     };
     if (endOfFrame) {
         // One that waits for the end of the frame again waits for the next one: AfterResume
         // notes that for the next end-of-frame pass.
-        pass(Routine::Wait::Done, [](const RoutineSlot& r) { return r.wait == Routine::Wait::EndOfFrame; });
+        pass(Routine::Wait::Done,
+             [](const RoutineSlot& r) { return r.wait == Routine::Wait::EndOfFrame; });
     } else {
         const auto frame = static_cast<std::int64_t>(clock_.frame);
         pass(Routine::Wait::NextFrame, [&](const RoutineSlot& r) {
@@ -586,8 +616,10 @@ void Runtime::SweepRoutines() {
         }
         ++kept;
     }
-    routineSlots_.erase(routineSlots_.begin() + static_cast<std::ptrdiff_t>(kept), routineSlots_.end());
-    routineInfo_.erase(routineInfo_.begin() + static_cast<std::ptrdiff_t>(kept), routineInfo_.end());
+    routineSlots_.erase(routineSlots_.begin() + static_cast<std::ptrdiff_t>(kept),
+                        routineSlots_.end());
+    routineInfo_.erase(routineInfo_.begin() + static_cast<std::ptrdiff_t>(kept),
+                       routineInfo_.end());
 }
 
 // --- destroys and scenes -----------------------------------------------------------------
@@ -665,7 +697,8 @@ bool Runtime::AddScenesFromIndex(std::string* error) {
     const auto file = assetsDir_ / "scenes" / "index.json";
     std::string text;
     nlohmann::json j;
-    if (!ReadTextFile(file, &text, error) || !ParseJson(text, file.string(), &j, error)) return false;
+    if (!ReadTextFile(file, &text, error) || !ParseJson(text, file.string(), &j, error))
+        return false;
     try {
         for (auto& s : j.at("scenes")) {
             const std::string name = s.at("name").get<std::string>();
@@ -679,7 +712,8 @@ bool Runtime::AddScenesFromIndex(std::string* error) {
 }
 
 std::string Runtime::sceneNameAt(int i) const {
-    return i >= 0 && i < sceneCountInBuild() ? sceneList_[static_cast<std::size_t>(i)].name : std::string();
+    return i >= 0 && i < sceneCountInBuild() ? sceneList_[static_cast<std::size_t>(i)].name
+                                             : std::string();
 }
 
 int Runtime::buildIndexOf(std::string_view name) const {
@@ -774,8 +808,9 @@ void Runtime::FlushSceneChange() {
             pendingLoad_ = asyncLoad_;
             asyncLoad_ = -1;
         } else if (asyncOp_) {
-            asyncOp_->progress = 0.9f * (1.f - static_cast<float>(asyncFramesLeft_) /
-                                                   static_cast<float>(std::max(1, options_.asyncLoadFrames)));
+            asyncOp_->progress =
+                0.9f * (1.f - static_cast<float>(asyncFramesLeft_) /
+                                  static_cast<float>(std::max(1, options_.asyncLoadFrames)));
         }
     }
     if (pendingLoad_ < 0) return;
@@ -794,9 +829,13 @@ void Runtime::FlushSceneChange() {
     }
 }
 
-PrefabLibrary& Runtime::prefabs() { return *prefabs_; }
+PrefabLibrary& Runtime::prefabs() {
+    return *prefabs_;
+}
 
-void Runtime::RemoveSystem(System* system) { std::erase(systems_, system); }
+void Runtime::RemoveSystem(System* system) {
+    std::erase(systems_, system);
+}
 
 // --- the frame ---------------------------------------------------------------------------
 
@@ -813,18 +852,18 @@ void Runtime::Frame(double seconds) {
     c.scaled += c.deltaScaled;
     ++c.frame;
 
-    for (System* s : systems_) s->BeginFrame();                         // 1
-    RunFixedSteps();                                                    // 2
-    RunStarts();                                                        // 3
+    for (System* s : systems_) s->BeginFrame();  // 1
+    RunFixedSteps();                             // 2
+    RunStarts();                                 // 3
     RunPostedInput();
     RunPhase(phase::Update, &Component::Update, "Update");
-    RunInvokes();                                                       // 4
+    RunInvokes();  // 4
     RunRoutines(false);
-    tweens_->Advance(c.deltaScaled);                                    // 5
-    RunPhase(phase::Late, &Component::LateUpdate, "LateUpdate");        // 6
-    RunPhase(phase::Gui, &Component::OnGUI, "OnGUI");                   // 7
+    tweens_->Advance(c.deltaScaled);                              // 5
+    RunPhase(phase::Late, &Component::LateUpdate, "LateUpdate");  // 6
+    RunPhase(phase::Gui, &Component::OnGUI, "OnGUI");             // 7
     for (System* s : systems_) s->Gui();
-    RunRoutines(true);                                                  // 8
+    RunRoutines(true);  // 8
     FlushDestroys();
     FlushSceneChange();
     for (System* s : systems_) s->EndFrame();
@@ -832,7 +871,9 @@ void Runtime::Frame(double seconds) {
     gCurrent = prev ? prev : this;
 }
 
-void Runtime::PostInput(std::function<void()> action) { postedInput_.push_back(std::move(action)); }
+void Runtime::PostInput(std::function<void()> action) {
+    postedInput_.push_back(std::move(action));
+}
 
 void Runtime::RunPostedInput() {
     if (postedInput_.empty()) return;
@@ -858,17 +899,32 @@ void Runtime::RunFixedSteps() {
 
 float Time::deltaTime() {
     const GameClock& c = Runtime::Current().clock();
-    return c.inFixedStep ? GameClock::Seconds(GameClock::kFixedStep) : GameClock::Seconds(c.deltaScaled);
+    return c.inFixedStep ? GameClock::Seconds(GameClock::kFixedStep)
+                         : GameClock::Seconds(c.deltaScaled);
 }
-float Time::unscaledDeltaTime() { return GameClock::Seconds(Runtime::Current().clock().deltaUnscaled); }
-float Time::time() { return GameClock::Seconds(Runtime::Current().clock().scaled); }
+float Time::unscaledDeltaTime() {
+    return GameClock::Seconds(Runtime::Current().clock().deltaUnscaled);
+}
+float Time::time() {
+    return GameClock::Seconds(Runtime::Current().clock().scaled);
+}
 double Time::timeAsDouble() {
     return static_cast<double>(Runtime::Current().clock().scaled) / GameClock::kSecond;
 }
-float Time::unscaledTime() { return GameClock::Seconds(Runtime::Current().clock().unscaled); }
-float Time::fixedDeltaTime() { return GameClock::Seconds(GameClock::kFixedStep); }
-float Time::timeScale() { return Runtime::Current().clock().timeScale; }
-void Time::SetTimeScale(float s) { Runtime::Current().clock().timeScale = std::max(0.f, s); }
-std::uint64_t Time::frameCount() { return Runtime::Current().clock().frame; }
+float Time::unscaledTime() {
+    return GameClock::Seconds(Runtime::Current().clock().unscaled);
+}
+float Time::fixedDeltaTime() {
+    return GameClock::Seconds(GameClock::kFixedStep);
+}
+float Time::timeScale() {
+    return Runtime::Current().clock().timeScale;
+}
+void Time::SetTimeScale(float s) {
+    Runtime::Current().clock().timeScale = std::max(0.f, s);
+}
+std::uint64_t Time::frameCount() {
+    return Runtime::Current().clock().frame;
+}
 
 }  // namespace sky

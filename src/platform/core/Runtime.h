@@ -43,11 +43,12 @@ struct PointerEvent {
 class System {
 public:
     virtual ~System() = default;
-    virtual void BeginFrame() {}              // 1: latch input
-    virtual void FixedStep(float /*dt*/) {}   // 2: after the fixed-step callbacks: physics and contacts
-    virtual void Gui() {}                     // 7: after every OnGUI
-    virtual void EndFrame() {}                // 8: after destroys
-    virtual void SceneChanged() {}            // a new scene became active
+    virtual void BeginFrame() {}  // 1: latch input
+    virtual void FixedStep(float /*dt*/) {
+    }                               // 2: after the fixed-step callbacks: physics and contacts
+    virtual void Gui() {}           // 7: after every OnGUI
+    virtual void EndFrame() {}      // 8: after destroys
+    virtual void SceneChanged() {}  // a new scene became active
     virtual void ObjectDestroyed(Object&) {}  // about to be freed
 };
 
@@ -96,7 +97,7 @@ struct AsyncOperation {
 struct RuntimeOptions {
     std::filesystem::path assetsDir;  // empty: $SKYSHIFT_ASSETS, else found beside the program
     std::uint64_t seed = 1;
-    int asyncLoadFrames = 3;          // an asynchronous load completes this many frames later
+    int asyncLoadFrames = 3;  // an asynchronous load completes this many frames later
 };
 
 class Runtime {
@@ -147,7 +148,7 @@ public:
     int sceneCountInBuild() const { return static_cast<int>(sceneList_.size()); }
     std::string sceneNameAt(int buildIndex) const;
     int buildIndexOf(std::string_view name) const;
-    void LoadScene(std::string_view name);   // at the end of this frame
+    void LoadScene(std::string_view name);  // at the end of this frame
     void LoadScene(int buildIndex);
     AsyncOperation& LoadSceneAsync(std::string_view name);  // completes a few frames later
     // Loads now, outside the frame (start-up, tests). False with a message when it fails.
@@ -290,7 +291,8 @@ private:
     void QueueStart(Component& c);
     void KillRoutinesOf(Object& o);
     void Wake(const std::vector<Object*>& turnedOn);
-    void CollectActivation(Object& root, std::vector<Object*>& turnedOn, std::vector<Object*>* turnedOff);
+    void CollectActivation(Object& root, std::vector<Object*>& turnedOn,
+                           std::vector<Object*>* turnedOff);
     std::unique_ptr<Scene> BuildScene(int buildIndex, std::string* error);
 
     RuntimeOptions options_;
@@ -365,13 +367,16 @@ std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
         if (o.destroyed()) return;
         if (!includeInactive && !o.activeInHierarchy()) return;
         for (auto& c : o.components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && (includeInactive || c->enabled())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && (includeInactive || c->enabled()))
+                out.push_back(t);
     };
     ForEachObject(visit);
     return out;
 }
 
 // Shorthands for the game: the current Runtime's services.
-inline Object* Find(std::string_view name) { return Runtime::Current().Find(name); }
+inline Object* Find(std::string_view name) {
+    return Runtime::Current().Find(name);
+}
 
 }  // namespace sky

@@ -1,8 +1,7 @@
 #include "platform/core/SceneLoader.h"
 
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/core/JsonText.h"
 #include "platform/core/PrefabLibrary.h"
@@ -23,15 +22,23 @@ std::vector<SceneLoader::Check>& Checks() {
 
 std::string TypeNameOf(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "text";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "a value";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "text";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "a value";
     }
 }
 
@@ -52,10 +59,14 @@ bool ParseHexColor(const std::string& s, Color& c) {
         for (std::size_t k = i; k < i + 2; ++k) {
             const char ch = s[k];
             unsigned d;
-            if (ch >= '0' && ch <= '9') d = static_cast<unsigned>(ch - '0');
-            else if (ch >= 'a' && ch <= 'f') d = static_cast<unsigned>(ch - 'a' + 10);
-            else if (ch >= 'A' && ch <= 'F') d = static_cast<unsigned>(ch - 'A' + 10);
-            else return false;
+            if (ch >= '0' && ch <= '9')
+                d = static_cast<unsigned>(ch - '0');
+            else if (ch >= 'a' && ch <= 'f')
+                d = static_cast<unsigned>(ch - 'a' + 10);
+            else if (ch >= 'A' && ch <= 'F')
+                d = static_cast<unsigned>(ch - 'A' + 10);
+            else
+                return false;
             x = x * 16 + d;
         }
         v = static_cast<float>(x) / 255.f;
@@ -105,7 +116,8 @@ bool AssignPlain(const FieldValue& v, const json& j, std::string* why) {
             } else if constexpr (std::is_same_v<P, Color*>) {
                 float c[4] = {1, 1, 1, 1};
                 if (j.is_string()) {
-                    if (!ParseHexColor(j.get<std::string>(), *p)) return fail("a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+                    if (!ParseHexColor(j.get<std::string>(), *p))
+                        return fail("a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
                 } else if (ReadFloats(j, c, 4) || ReadFloats(j, c, 3)) {
                     *p = Color(c[0], c[1], c[2], c[3]);
                 } else {
@@ -121,12 +133,15 @@ bool AssignPlain(const FieldValue& v, const json& j, std::string* why) {
 
 }  // namespace
 
-void SceneLoader::AddCheck(Check check) { Checks().push_back(std::move(check)); }
+void SceneLoader::AddCheck(Check check) {
+    Checks().push_back(std::move(check));
+}
 
 // Reads one component's (or struct's) fields from a JSON object.
 class JsonFieldReader : public FieldVisitor {
 public:
-    JsonFieldReader(SceneLoader& l, const json& obj, std::string where) : l_(l), obj_(obj), where_(std::move(where)) {}
+    JsonFieldReader(SceneLoader& l, const json& obj, std::string where)
+        : l_(l), obj_(obj), where_(std::move(where)) {}
     std::set<std::string> seen;
 
     void Value(const char* name, FieldValue v, bool scene) override {
@@ -145,7 +160,8 @@ public:
         if (auto* r = std::get_if<RefField>(&v)) {
             if (j.is_null()) return;
             if (!j.is_string()) {
-                l_.errors_.push_back(where + ": expected a reference (text), found " + TypeNameOf(j));
+                l_.errors_.push_back(where + ": expected a reference (text), found " +
+                                     TypeNameOf(j));
                 return;
             }
             l_.pending_.push_back({*r, j.get<std::string>(), where});
@@ -175,12 +191,14 @@ public:
 
     void ReportUnknown(const std::set<std::string>& ignore = {}) {
         for (auto& [k, val] : obj_.items())
-            if (!seen.count(k) && !ignore.count(k)) l_.errors_.push_back(where_ + ": unknown field \"" + k + "\"");
+            if (!seen.count(k) && !ignore.count(k))
+                l_.errors_.push_back(where_ + ": unknown field \"" + k + "\"");
     }
 
 private:
     struct ElementReader : FieldVisitor {
-        ElementReader(JsonFieldReader& o, const json& j, std::string w) : outer(o), j(j), where(std::move(w)) {}
+        ElementReader(JsonFieldReader& o, const json& j, std::string w)
+            : outer(o), j(j), where(std::move(w)) {}
         void Value(const char*, FieldValue v, bool) override { outer.Read(v, j, where); }
         JsonFieldReader& outer;
         const json& j;
@@ -197,13 +215,15 @@ bool SceneLoader::LoadFile(const std::filesystem::path& file, Scene& into, std::
     return LoadText(text, file.filename().string(), into, error);
 }
 
-bool SceneLoader::LoadText(const std::string& text, const std::string& source, Scene& into, std::string* error) {
+bool SceneLoader::LoadText(const std::string& text, const std::string& source, Scene& into,
+                           std::string* error) {
     json doc;
     if (!ParseJson(text, source, &doc, error)) return false;
     return Build(doc, source, into, error);
 }
 
-bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into, std::string* error) {
+bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
+                        std::string* error) {
     scene_ = &into;
     source_ = source;
     pending_.clear();
@@ -216,7 +236,8 @@ bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
     for (auto& [k, v] : doc.items())
         if (k != "objects" && k != "name" && k != "comment")
             errors_.push_back("unknown top-level field \"" + k + "\"");
-    for (std::size_t i = 0; i < doc["objects"].size(); ++i) BuildObject(doc["objects"][i], into, nullptr, "", 1);
+    for (std::size_t i = 0; i < doc["objects"].size(); ++i)
+        BuildObject(doc["objects"][i], into, nullptr, "", 1);
 
     // References, once every object exists.
     for (auto& p : pending_) {
@@ -225,7 +246,9 @@ bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
         if (p.field.kind == RefField::Kind::Asset) {
             auto a = rt_.assets().Find(t, *p.field.target);
             ok = a && p.field.setAsset(a);
-            if (!ok) errors_.push_back(p.where + ": no asset \"" + t + "\" of type " + detail::Demangle(p.field.target->name()));
+            if (!ok)
+                errors_.push_back(p.where + ": no asset \"" + t + "\" of type " +
+                                  detail::Demangle(p.field.target->name()));
             continue;
         }
         Object* target = nullptr;
@@ -236,18 +259,21 @@ bool SceneLoader::Build(const json& doc, const std::string& source, Scene& into,
             target = into.FindPath(t);
         }
         if (!target) {
-            errors_.push_back(p.where + ": reference \"" + t + "\" resolves to nothing" + (why.empty() ? "" : " (" + why + ")"));
+            errors_.push_back(p.where + ": reference \"" + t + "\" resolves to nothing" +
+                              (why.empty() ? "" : " (" + why + ")"));
             continue;
         }
         if (!p.field.setObject(target))
-            errors_.push_back(p.where + ": \"" + t + "\" carries no " + detail::Demangle(p.field.target->name()));
+            errors_.push_back(p.where + ": \"" + t + "\" carries no " +
+                              detail::Demangle(p.field.target->name()));
     }
     if (errors_.empty() && !into.hidden())
         for (auto& check : Checks()) check(into, errors_);
 
     if (!errors_.empty()) {
         std::string all;
-        for (std::size_t i = 0; i < errors_.size(); ++i) all += (i ? "\n" : "") + source + ": " + errors_[i];
+        for (std::size_t i = 0; i < errors_.size(); ++i)
+            all += (i ? "\n" : "") + source + ": " + errors_[i];
         if (error) *error = all;
         // Nothing of a broken scene survives.
         into.roots_.clear();
@@ -282,20 +308,25 @@ int Height(const Object& o) {
 }
 }  // namespace
 
-Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, const std::string& parentPath, int depth) {
+Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent,
+                                 const std::string& parentPath, int depth) {
     if (!j.is_object()) {
         errors_.push_back(parentPath + ": expected an object, found " + TypeNameOf(j));
         return nullptr;
     }
     // value() throws on a field of another type; the type error is reported below instead.
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
-    if (j.contains("name") && !j["name"].is_string()) errors_.push_back(parentPath + ": \"name\" must be text");
+    std::string name =
+        j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
+    if (j.contains("name") && !j["name"].is_string())
+        errors_.push_back(parentPath + ": \"name\" must be text");
     const std::string where = parentPath + "/" + (name.empty() ? "?" : name);
-    static const std::set<std::string> known{"name", "tag", "active", "position", "rotation", "scale",
-                                             "components", "children", "prefab", "set", "persistent", "comment"};
+    static const std::set<std::string> known{"name",     "tag",   "active",     "position",
+                                             "rotation", "scale", "components", "children",
+                                             "prefab",   "set",   "persistent", "comment"};
     for (auto& [k, v] : j.items())
         if (!known.count(k)) errors_.push_back(where + ": unknown field \"" + k + "\"");
-    const std::string tooDeep = where + ": objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels";
+    const std::string tooDeep =
+        where + ": objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels";
     if (depth > kMaxObjectDepth) {
         errors_.push_back(tooDeep);
         return nullptr;
@@ -306,12 +337,14 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
         std::string why;
         const bool named = j["prefab"].is_string();
         if (named && rt_.prefabs().Loading(j["prefab"].get<std::string>())) {
-            errors_.push_back(where + ": " + rt_.prefabs().CycleText(j["prefab"].get<std::string>()));
+            errors_.push_back(where + ": " +
+                              rt_.prefabs().CycleText(j["prefab"].get<std::string>()));
             return nullptr;
         }
         Object* tpl = named ? rt_.prefabs().Get(j["prefab"].get<std::string>(), &why) : nullptr;
         if (!tpl) {
-            errors_.push_back(where + ": prefab " + DumpJson(j["prefab"]) + " not found" + (why.empty() ? "" : " (" + why + ")"));
+            errors_.push_back(where + ": prefab " + DumpJson(j["prefab"]) + " not found" +
+                              (why.empty() ? "" : " (" + why + ")"));
             return nullptr;
         }
         if (depth - 1 + Height(*tpl) > kMaxObjectDepth) {
@@ -349,7 +382,8 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
     auto vec3 = [&](const char* key, Vec3& out) {
         if (!j.contains(key)) return false;
         if (!ReadFloats(j[key], &out.x, 3)) {
-            errors_.push_back(where + "." + key + ": expected [x, y, z], found " + TypeNameOf(j[key]));
+            errors_.push_back(where + "." + key + ": expected [x, y, z], found " +
+                              TypeNameOf(j[key]));
             return false;
         }
         return true;
@@ -359,12 +393,16 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
     if (vec3("rotation", v)) o->transform_.SetLocalEulerAngles(v);
     if (vec3("scale", v)) o->transform_.SetLocalScale(v);
     if (j.contains("tag")) {
-        if (j["tag"].is_string()) o->tag_ = j["tag"].get<std::string>();
-        else errors_.push_back(where + ".tag: expected text");
+        if (j["tag"].is_string())
+            o->tag_ = j["tag"].get<std::string>();
+        else
+            errors_.push_back(where + ".tag: expected text");
     }
     if (j.contains("active")) {
-        if (j["active"].is_boolean()) o->activeSelf_ = j["active"].get<bool>();
-        else errors_.push_back(where + ".active: expected a boolean");
+        if (j["active"].is_boolean())
+            o->activeSelf_ = j["active"].get<bool>();
+        else
+            errors_.push_back(where + ".active: expected a boolean");
     }
     if (j.contains("components")) {
         if (!j["components"].is_array()) {
@@ -418,20 +456,25 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent, co
         }
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) errors_.push_back(where + ".children: expected an array");
+        if (!j["children"].is_array())
+            errors_.push_back(where + ".children: expected an array");
         else
             for (auto& cj : j["children"]) BuildObject(cj, scene, o, where, depth + 1);
     }
-    if (j.contains("persistent") && !j["persistent"].is_boolean()) errors_.push_back(where + ".persistent: expected a boolean");
-    const bool persistent = j.contains("persistent") && j["persistent"].is_boolean() && j["persistent"].get<bool>();
+    if (j.contains("persistent") && !j["persistent"].is_boolean())
+        errors_.push_back(where + ".persistent: expected a boolean");
+    const bool persistent =
+        j.contains("persistent") && j["persistent"].is_boolean() && j["persistent"].get<bool>();
     if (persistent && !parent && !scene.hidden()) persistentRoots_.push_back(o);
     return o;
 }
 
 void SceneLoader::ApplyComponent(Component& c, const json& j, const std::string& where) {
     if (j.contains("enabled")) {
-        if (j["enabled"].is_boolean()) c.enabled_ = j["enabled"].get<bool>();
-        else errors_.push_back(where + ".enabled: expected a boolean");
+        if (j["enabled"].is_boolean())
+            c.enabled_ = j["enabled"].get<bool>();
+        else
+            errors_.push_back(where + ".enabled: expected a boolean");
     }
     JsonFieldReader reader(*this, j, where);
     c.fields(reader);
@@ -444,7 +487,9 @@ namespace {
 class JsonWriter : public FieldVisitor {
 public:
     JsonWriter(Runtime& rt, json& out) : rt_(rt), out_(out) {}
-    void Value(const char* name, FieldValue v, bool) override { out_[name] = FieldValueToJson(v, rt_); }
+    void Value(const char* name, FieldValue v, bool) override {
+        out_[name] = FieldValueToJson(v, rt_);
+    }
 
 private:
     Runtime& rt_;
@@ -479,7 +524,9 @@ json FieldValueToJson(const FieldValue& v, Runtime& rt) {
                         Runtime& rt;
                         json& el;
                         One(Runtime& r, json& e) : rt(r), el(e) {}
-                        void Value(const char*, FieldValue v, bool) override { el = FieldValueToJson(v, rt); }
+                        void Value(const char*, FieldValue v, bool) override {
+                            el = FieldValueToJson(v, rt);
+                        }
                     } one(rt, el);
                     p.visitElement(i, one, "", true);
                     a.push_back(el);
@@ -528,7 +575,8 @@ json FieldsToJson(Component& c) {
 
 bool AssignFieldValue(const FieldValue& v, const json& value, Runtime& rt, std::string* error) {
     if (auto* r = std::get_if<RefField>(&v)) {
-        if (value.is_null()) return r->kind == RefField::Kind::Asset ? r->setAsset(nullptr) : r->setObject(nullptr);
+        if (value.is_null())
+            return r->kind == RefField::Kind::Asset ? r->setAsset(nullptr) : r->setObject(nullptr);
         if (!value.is_string()) {
             if (error) *error = "expected a reference (text)";
             return false;
@@ -540,7 +588,8 @@ bool AssignFieldValue(const FieldValue& v, const json& value, Runtime& rt, std::
             if (error) *error = "no asset \"" + t + "\"";
             return false;
         }
-        Object* o = t.rfind("prefab:", 0) == 0 ? rt.prefabs().Get(t.substr(7)) : rt.activeScene().FindPath(t);
+        Object* o = t.rfind("prefab:", 0) == 0 ? rt.prefabs().Get(t.substr(7))
+                                               : rt.activeScene().FindPath(t);
         if (o && r->setObject(o)) return true;
         if (error) *error = "reference \"" + t + "\" resolves to nothing of the field's type";
         return false;

@@ -52,7 +52,8 @@ bool ReadTextFile(const std::filesystem::path& file, std::string* text, std::str
     if (S_ISDIR(st.st_mode)) return fail(Reason(EISDIR));
     if (!S_ISREG(st.st_mode)) return fail("it is not a regular file");
     const auto tooLarge = [&] {
-        return fail("it is larger than " + std::to_string(maxBytes) + " bytes, the most a text "
+        return fail("it is larger than " + std::to_string(maxBytes) +
+                    " bytes, the most a text "
                     "file may hold");
     };
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge();

@@ -1,15 +1,15 @@
 #include "platform/kits/FlightHud.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "platform/core/Registry.h"
 #include "platform/kits/EnemyAircraft.h"
 #include "platform/kits/EnemyVehicle.h"
-#include "platform/kits/TrafficCar.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/kits/Launcher.h"
+#include "platform/kits/TrafficCar.h"
 #include "platform/ui/Gui.h"
 
 namespace sky {
@@ -55,7 +55,8 @@ void FlightHud::OnGUI() {
         }
         if (l->ammoMax > 0)
             Gui::Label(Rect{0, y, w, row},
-                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo), s);
+                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo),
+                       s);
     }
 }
 

@@ -60,7 +60,8 @@ void Minimap::OnGUI() {
         s.color = you ? Color::White() : m.kind == 'E' ? Color::Red() : Color{1, 1, 0, 1};
         s.fontSize = static_cast<int>(you ? mark * 1.5f : mark);
         const float r = static_cast<float>(s.fontSize);
-        Gui::Label(Rect{centre.x + m.position.x * half - r, centre.y - m.position.y * half - r, 2 * r, 2 * r},
+        Gui::Label(Rect{centre.x + m.position.x * half - r, centre.y - m.position.y * half - r,
+                        2 * r, 2 * r},
                    you ? "\u25B2" : "\u25CF", s);
     };
     const auto marks = Marks();  // the player's first

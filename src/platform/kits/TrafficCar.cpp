@@ -46,7 +46,8 @@ bool TrafficCar::CarAhead() const {
         if (!p->activeInHierarchy() || !inLane(p->transform().position(), playerGap)) continue;
         Vec3 heading = p->transform().forward();
         heading.y = 0;
-        if (glm::length(heading) > 1e-4f && glm::dot(glm::normalize(heading), fwd) > 0.5f) return true;
+        if (glm::length(heading) > 1e-4f && glm::dot(glm::normalize(heading), fwd) > 0.5f)
+            return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A traffic car: follows its path's waypoint loop at a steady speed and stops short of a car
-// ahead in its lane, and further short of the player's vehicle. The scene gives it the "TrafficCar" tag and a health component.
+// ahead in its lane, and further short of the player's vehicle. The scene gives it the "TrafficCar"
+// tag and a health component.
 #include <vector>
 
 #include "platform/core/Object.h"

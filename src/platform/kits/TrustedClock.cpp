@@ -61,12 +61,14 @@ std::string FormatUtc(system_clock::time_point t) {
 }
 
 bool HeldMicros(std::int64_t us) {
-    return us >= TrustedClock::kFirstSecond * kMicro && us < (TrustedClock::kLastSecond + 1) * kMicro;
+    return us >= TrustedClock::kFirstSecond * kMicro &&
+           us < (TrustedClock::kLastSecond + 1) * kMicro;
 }
 
 // Digits only (no sign, no spaces), and a moment the clock can hold.
 bool ParseMicros(const std::string& text, long long* out) {
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
     const long long us = std::strtoll(text.c_str(), nullptr, 10);
@@ -76,7 +78,8 @@ bool ParseMicros(const std::string& text, long long* out) {
 }
 
 system_clock::time_point FromMicros(long long us) {
-    return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(microseconds(us)));
+    return system_clock::time_point(
+        std::chrono::duration_cast<system_clock::duration>(microseconds(us)));
 }
 
 std::int64_t ToMicros(system_clock::time_point t) {
@@ -117,16 +120,19 @@ std::optional<Mark> ReadMark(const fs::path& file, std::string* problem) {
         *problem = "a moment outside " + TrustedClock::Range();
         return std::nullopt;
     }
-    if (version == "3" && (bootMicros.size() > 19 || bootMicros.find_first_not_of("0123456789") != std::string::npos)) {
+    if (version == "3" && (bootMicros.size() > 19 ||
+                           bootMicros.find_first_not_of("0123456789") != std::string::npos)) {
         *problem = "not a clock mark";
         return std::nullopt;
     }
     if (version == "3") bootUs = std::strtoll(bootMicros.c_str(), nullptr, 10);
-    const std::string body = version == "3"   ? MarkBody(us, deviceUs, boot, bootUs)
-                             : version == "2" ? "2 " + std::to_string(us) + " " + std::to_string(deviceUs)
-                                              : "1 " + std::to_string(us);
+    const std::string body = version == "3" ? MarkBody(us, deviceUs, boot, bootUs)
+                             : version == "2"
+                                 ? "2 " + std::to_string(us) + " " + std::to_string(deviceUs)
+                                 : "1 " + std::to_string(us);
     char expected[17];
-    std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(Fnv1a(body)));
+    std::snprintf(expected, sizeof expected, "%016llx",
+                  static_cast<unsigned long long>(Fnv1a(body)));
     if (sum != expected) {
         *problem = "checksum mismatch";
         return std::nullopt;
@@ -141,16 +147,19 @@ TrustedClock::DeviceTime SystemDeviceClock() {
     // before 1678, and the reading comes back as some other year.
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
-    return TrustedClock::DeviceTime(microseconds(static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000));
+    return TrustedClock::DeviceTime(
+        microseconds(static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000));
 }
 
 std::optional<TrustedClock::BootReading> SystemBootClock() {
     std::ifstream in("/proc/sys/kernel/random/boot_id");
     std::string id;
-    if (!(in >> id) || id.size() > 64 || id.find_first_of(" \t") != std::string::npos) return std::nullopt;
+    if (!(in >> id) || id.size() > 64 || id.find_first_of(" \t") != std::string::npos)
+        return std::nullopt;
     timespec ts{};
     if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return std::nullopt;
-    return TrustedClock::BootReading{id, static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000};
+    return TrustedClock::BootReading{
+        id, static_cast<std::int64_t>(ts.tv_sec) * kMicro + ts.tv_nsec / 1000};
 }
 
 }  // namespace
@@ -195,7 +204,8 @@ void TrustedClock::Start() {
         log::Warn("clock: the device clock reads {}, outside {}; it is not believed",
                   FormatUtc(deviceUs / kMicro), Range());
     if (!mark_) {
-        origin_ = device ? *device : FromMicros(deviceUs < 0 ? kFirstSecond * kMicro : kLastSecond * kMicro);
+        origin_ = device ? *device
+                         : FromMicros(deviceUs < 0 ? kFirstSecond * kMicro : kLastSecond * kMicro);
         return;
     }
     const std::optional<BootReading> boot = boot_ ? boot_() : std::nullopt;
@@ -204,7 +214,8 @@ void TrustedClock::Start() {
         // real time passed since the mark, whatever the device clock did meanwhile.
         const std::int64_t sinceUs =
             std::min(boot->us - markBoot_->us, kLastSecond * kMicro - ToMicros(*mark_));
-        origin_ = *mark_ + std::chrono::duration_cast<system_clock::duration>(microseconds(sinceUs));
+        origin_ =
+            *mark_ + std::chrono::duration_cast<system_clock::duration>(microseconds(sinceUs));
     } else {
         // Another boot: the device clock, but never before the mark. The time closed is counted
         // from the game's own clock, never from what the device read at the mark: a device that
@@ -296,12 +307,12 @@ void TrustedClock::SaveMark() {
     };
     if (!markFile_.parent_path().empty() && !paths::MakePrivateDirs(markFile_.parent_path()))
         return fail(std::strerror(errno));
-    const std::int64_t us = std::clamp<std::int64_t>(ToMicros(NowUtc()), kFirstSecond * kMicro,
-                                                     kLastSecond * kMicro);
+    const std::int64_t us =
+        std::clamp<std::int64_t>(ToMicros(NowUtc()), kFirstSecond * kMicro, kLastSecond * kMicro);
     // What the device read, for the record (a reading outside the clock's range is kept at its
     // nearest end).
-    const std::int64_t deviceUs = std::clamp<std::int64_t>(device_().time_since_epoch().count(),
-                                                           kFirstSecond * kMicro, kLastSecond * kMicro);
+    const std::int64_t deviceUs = std::clamp<std::int64_t>(
+        device_().time_since_epoch().count(), kFirstSecond * kMicro, kLastSecond * kMicro);
     const std::optional<BootReading> boot = boot_ ? boot_() : std::nullopt;
     std::string body = MarkBody(us, deviceUs, boot ? boot->id : "-", boot ? boot->us : 0);
     char sum[17];

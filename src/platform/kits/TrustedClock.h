@@ -4,9 +4,9 @@
 // setting the device clock back earns nothing. docs/store.md ("The clock") says what it cannot
 // detect.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <cstdint>
 #include <optional>
 #include <string>
 

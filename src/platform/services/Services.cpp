@@ -50,7 +50,8 @@ void AnalyticsSink::Log(std::string_view event, std::string_view screen) noexcep
         try {
             allowed = consent && consent();
         } catch (const std::exception& ex) {
-            log::Warn("analytics: the consent could not be read: {}; nothing is recorded", ex.what());
+            log::Warn("analytics: the consent could not be read: {}; nothing is recorded",
+                      ex.what());
         }
         // Nothing reaches the statistics file unless the player allowed it.
         e.recorded = allowed && (file_.empty() || (!failed_ && Append(e)));
@@ -71,7 +72,9 @@ bool AnalyticsSink::Append(const Event& e) {
     bool ok = fd >= 0;
     if (ok) {
         const std::string line =
-            DumpJson(nlohmann::json{{"time", WallClockUtc()}, {"event", e.event}, {"screen", e.screen}}) + "\n";
+            DumpJson(nlohmann::json{
+                {"time", WallClockUtc()}, {"event", e.event}, {"screen", e.screen}}) +
+            "\n";
         // One write of the whole line: O_APPEND keeps lines whole even with another writer.
         ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
         ::close(fd);
@@ -223,9 +226,8 @@ std::string Application::WhyRefused(const std::string& url) {
     // characters ($ ( ) ; | ! * ' " ` \ < > and the like) must arrive percent-escaped, or the
     // address is refused: nothing unusual reaches another program.
     const std::size_t hostEnd = url.find_first_of("/?#", rest);
-    const std::string_view authority =
-        std::string_view(url).substr(rest, hostEnd == std::string::npos ? std::string::npos
-                                                                        : hostEnd - rest);
+    const std::string_view authority = std::string_view(url).substr(
+        rest, hostEnd == std::string::npos ? std::string::npos : hostEnd - rest);
     if (authority.empty()) return "no host";
     if (authority.find('@') != std::string_view::npos) return "a user name before the host";
     if (!IsHostAndPort(authority)) return "not a host name";
@@ -253,7 +255,8 @@ std::string Application::WhyRefused(const std::string& url) {
         const bool inQuery = part != Part::Path && (c == '&' || c == '?');
         if (!plain && !inQuery)
             return std::string("a character that must be escaped in a web address: ") +
-                   (c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("a non-ASCII byte"));
+                   (c < 0x80 ? std::string(1, static_cast<char>(c))
+                             : std::string("a non-ASCII byte"));
     }
     return {};
 }

@@ -65,7 +65,6 @@ std::string Errno() {
     return std::strerror(errno);
 }
 
-
 // Creates an empty file readable by its owner only; SQLite gives its -wal and -shm files the
 // same mode.
 bool CreateOwnerOnly(const fs::path& p, std::string* err) {
@@ -322,14 +321,15 @@ public:
             const fs::path copy = dir_ / original.filename();
             bool ok = true;
             for (const char* suffix : {"", "-wal", "-journal"})
-                ok = ok && CopyIfPresent(WithSuffix(original, suffix), WithSuffix(copy, suffix),
-                                         &why);
+                ok = ok &&
+                     CopyIfPresent(WithSuffix(original, suffix), WithSuffix(copy, suffix), &why);
             if (ok) return copy;
             Remove();
         }
-        log::Warn("store: no private copy of {} could be made to judge it ({}); judging the file "
-                  "itself",
-                  original.string(), why);
+        log::Warn(
+            "store: no private copy of {} could be made to judge it ({}); judging the file "
+            "itself",
+            original.string(), why);
         return original;
     }
 
@@ -395,7 +395,6 @@ std::string ModifiedAt(const fs::path& p) {
     if (::stat(p.c_str(), &st) != 0) return "an unknown time";
     return UtcStamp(st.st_mtime, "%Y-%m-%d %H:%M:%S UTC");
 }
-
 
 // What restoring the backup came to.
 struct Restore {
@@ -478,7 +477,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     const std::string name = path.string();
 
     std::string err;
-    if (!paths::MakePrivateDirs(path.parent_path(), &err)) return refuse(err + "; the store was not opened");
+    if (!paths::MakePrivateDirs(path.parent_path(), &err))
+        return refuse(err + "; the store was not opened");
 
     // Two locks live as long as the store; a second copy of the game on the same file would
     // otherwise interleave its writes with ours. The lock file serialises opens by this path (a
@@ -492,8 +492,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
         // An existing lock file on a read-only file system: flock needs no write access.
         if (Exists(lockPath)) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return refuse((Exists(lockPath) ? "cannot open the lock file " : "cannot create the lock file ") +
-                          lockPath.string() + ": " + std::strerror(e));
+            return refuse(
+                (Exists(lockPath) ? "cannot open the lock file " : "cannot create the lock file ") +
+                lockPath.string() + ": " + std::strerror(e));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
@@ -529,17 +530,20 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
         store->fileLockFd_ = f;
         return true;
     };
-    const std::string inUseMessage = name + " is in use by another running copy of the game; refused";
+    const std::string inUseMessage =
+        name + " is in use by another running copy of the game; refused";
 
     // Nothing could be saved there: say so, rather than what SQLite says of its -shm file.
     struct statvfs fsInfo {};
     if (::statvfs(path.parent_path().empty() ? "." : path.parent_path().c_str(), &fsInfo) == 0 &&
         (fsInfo.f_flag & ST_RDONLY))
-        return refuse(name + " is on a file system mounted read-only, where no progress could "
-                             "be saved; refused, the file is left untouched");
+        return refuse(name +
+                      " is on a file system mounted read-only, where no progress could "
+                      "be saved; refused, the file is left untouched");
 
     // What a kill during a backup or a restore left: our own half-written copies.
-    for (const char* left : {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
+    for (const char* left :
+         {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
         ::unlink(WithSuffix(path, left).c_str());
 
     constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -549,7 +553,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
     auto startFresh = [&]() -> bool {
         if (!CreateOwnerOnly(path, &err) || !lockStoreFile()) return false;
         db = OpenDb(path, kCreate, false, vfs, &err);
-        return db && Configure(db.get(), &err) == SQLITE_OK && InitSchema(db.get(), &err) == SQLITE_OK;
+        return db && Configure(db.get(), &err) == SQLITE_OK &&
+               InitSchema(db.get(), &err) == SQLITE_OK;
     };
 
     if (!Exists(path)) {
@@ -606,14 +611,17 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::pa
             int rc = Configure(db.get(), &err);
             // A file whose header forbids writing, though the file system allows it, is damaged
             // too: every save of the game would fail.
-            if (rc == SQLITE_OK && sqlite3_db_readonly(db.get(), "main") == 1 && ::access(path.c_str(), W_OK) == 0) {
+            if (rc == SQLITE_OK && sqlite3_db_readonly(db.get(), "main") == 1 &&
+                ::access(path.c_str(), W_OK) == 0) {
                 rc = SQLITE_CORRUPT;
                 err = "its header forbids writing";
             }
             if (rc == SQLITE_OK && check.verdict == Verdict::Empty) rc = InitSchema(db.get(), &err);
             // The checks passed but setting the file up found damage: it is treated as damaged.
-            if (rc != SQLITE_OK && IsDamage(rc)) check = {Verdict::Damaged, err};
-            else if (rc != SQLITE_OK) return refuse("cannot set up " + name + ": " + err);
+            if (rc != SQLITE_OK && IsDamage(rc))
+                check = {Verdict::Damaged, err};
+            else if (rc != SQLITE_OK)
+                return refuse("cannot set up " + name + ": " + err);
             // Judged good on the copy: the same set-up on the file itself.
             if (judged != path && check.verdict != Verdict::Damaged) {
                 db.reset();
@@ -890,13 +898,15 @@ bool PreferenceStore::Backup() {
     // A foreign tool may have added a trigger or a view since the open checked the file; the
     // backup must not carry it.
     if (ForeignObjects(db_, &foreign, &err) != SQLITE_OK) {
-        log::Error("store: backup of {} failed ({}); the previous backup is kept", path_.string(), err);
+        log::Error("store: backup of {} failed ({}); the previous backup is kept", path_.string(),
+                   err);
         return false;
     }
     if (!foreign.empty()) {
-        log::Error("store: backup of {} refused: it now holds objects the game did not make ({}); "
-                   "the previous backup is kept",
-                   path_.string(), foreign);
+        log::Error(
+            "store: backup of {} refused: it now holds objects the game did not make ({}); "
+            "the previous backup is kept",
+            path_.string(), foreign);
         return false;
     }
     // The old backup stays until the new one is complete on disk.

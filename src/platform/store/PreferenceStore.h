@@ -107,8 +107,8 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
-    int lockFd_ = -1;      // the lock file: one open at a time by this path
-    int fileLockFd_ = -1;  // the store file itself: any name for it (closed after db_)
+    int lockFd_ = -1;             // the lock file: one open at a time by this path
+    int fileLockFd_ = -1;         // the store file itself: any name for it (closed after db_)
     std::set<int> failureKinds_;  // error codes already logged in this session
     int failedWrites_ = 0;        // since the last good write
     int failedInSession_ = 0;

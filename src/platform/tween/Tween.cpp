@@ -43,11 +43,16 @@ TweenHandle Tween::Rotate(Object& t, const Vec3& to, float s) {
     Runtime& rt = t.runtime();
     return {rt, rt.tweens().Add(t, TweenKind::Rotate, to, s)};
 }
-void Tween::Cancel(Object& t) { t.runtime().tweens().Cancel(t); }
-bool Tween::IsTweening(const Object& t) { return t.runtime().tweens().IsTweening(t); }
+void Tween::Cancel(Object& t) {
+    t.runtime().tweens().Cancel(t);
+}
+bool Tween::IsTweening(const Object& t) {
+    return t.runtime().tweens().IsTweening(t);
+}
 
 TweenId TweenSystem::Add(Object& target, TweenKind kind, const Vec3& to, float seconds) {
-    std::erase_if(entries_, [&](const Entry& e) { return e.target.get() == &target && e.kind == kind; });
+    std::erase_if(entries_,
+                  [&](const Entry& e) { return e.target.get() == &target && e.kind == kind; });
     Entry e;
     e.id = next_++;
     e.target = Ref<Object>(&target);
@@ -69,24 +74,32 @@ void TweenSystem::Cancel(const Object& target) {
 }
 
 bool TweenSystem::IsTweening(const Object& target) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.target.get() == &target; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.target.get() == &target; });
 }
 
 void TweenSystem::Apply(Entry& e, float k) {
     Transform& t = e.target->transform();
     switch (e.kind) {
-        case TweenKind::Scale: t.SetLocalScale(e.from + (e.to - e.from) * k); break;
+        case TweenKind::Scale:
+            t.SetLocalScale(e.from + (e.to - e.from) * k);
+            break;
         case TweenKind::Move: {
             const Vec3 p = e.from + (e.to - e.from) * k;
-            if (e.local) t.SetLocalPosition(p);
-            else t.SetPosition(p);
+            if (e.local)
+                t.SetLocalPosition(p);
+            else
+                t.SetPosition(p);
             break;
         }
         case TweenKind::Rotate: {
-            // Euler angles interpolated, so a turn of more than 180 degrees goes the long way as asked.
+            // Euler angles interpolated, so a turn of more than 180 degrees goes the long way as
+            // asked.
             const Vec3 r = e.from + (e.to - e.from) * k;
-            if (e.local) t.SetLocalEulerAngles(r);
-            else t.SetEulerAngles(r);
+            if (e.local)
+                t.SetLocalEulerAngles(r);
+            else
+                t.SetEulerAngles(r);
             break;
         }
     }
@@ -113,9 +126,15 @@ void TweenSystem::Advance(std::int64_t ticks) {
         if (!e->begun) {
             e->begun = true;
             switch (e->kind) {
-                case TweenKind::Scale: e->from = t.localScale(); break;
-                case TweenKind::Move: e->from = e->local ? t.localPosition() : t.position(); break;
-                case TweenKind::Rotate: e->from = e->local ? t.localEulerAngles() : t.eulerAngles(); break;
+                case TweenKind::Scale:
+                    e->from = t.localScale();
+                    break;
+                case TweenKind::Move:
+                    e->from = e->local ? t.localPosition() : t.position();
+                    break;
+                case TweenKind::Rotate:
+                    e->from = e->local ? t.localEulerAngles() : t.eulerAngles();
+                    break;
             }
         }
         const std::int64_t run = e->elapsed - delay;

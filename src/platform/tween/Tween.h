@@ -1,7 +1,8 @@
 #pragma once
 // Move, scale and rotate objects to a target over time.
 //
-//   Tween::Scale(panel, {1, 1, 1}, 1.f).Delay(2).SetEase(Ease::OutBack).OnComplete(*this, [this] { ... });
+//   Tween::Scale(panel, {1, 1, 1}, 1.f).Delay(2).SetEase(Ease::OutBack).OnComplete(*this, [this] {
+//   ... });
 //
 // A new tween of the same kind on an object replaces the running one; a looping tween never
 // completes; time scale 0 freezes every tween.
@@ -32,7 +33,8 @@ public:
     TweenHandle& SetLoop(Loop loop);
     TweenHandle& Local(bool local = true);
     // `fn` runs on `owner`'s behalf when the tween ends (skipped when owner is gone).
-    TweenHandle& OnComplete(Component& owner, std::function<void()> fn, const char* name = "tween completion");
+    TweenHandle& OnComplete(Component& owner, std::function<void()> fn,
+                            const char* name = "tween completion");
     TweenId id() const { return id_; }
 
 private:

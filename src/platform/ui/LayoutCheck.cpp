@@ -1,10 +1,10 @@
 #include "platform/ui/LayoutCheck.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -92,7 +92,8 @@ std::string Size(const Rect& r) {
 
 }  // namespace
 
-std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, const LayoutCheckOptions& options) {
+std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
+                                     const LayoutCheckOptions& options) {
     UISystem& ui = UISystem::Of(rt);
     const float tol = options.tolerance;
     const float k = ui.Scale();
@@ -102,7 +103,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
 
     auto toScreen = [&](const Quad& canvas) {
         Quad q;
-        for (int i = 0; i < 4; ++i) q[static_cast<std::size_t>(i)] = ui.CanvasToScreen(canvas[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i)
+            q[static_cast<std::size_t>(i)] = ui.CanvasToScreen(canvas[static_cast<std::size_t>(i)]);
         return q;
     };
 
@@ -110,7 +112,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
     for (Object* o : ui.DrawOrder()) {
         auto* rect = o->GetComponent<RectTransform>();
         const CanvasPlacement place = rect->placement();
-        if (std::abs(place.rect.width * k) < 0.5f || std::abs(place.rect.height * k) < 0.5f) continue;  // scaled away
+        if (std::abs(place.rect.width * k) < 0.5f || std::abs(place.rect.height * k) < 0.5f)
+            continue;  // scaled away
         const float alpha = UISystem::GroupAlpha(*o);
         if (alpha < 0.02f) continue;
         Element e;
@@ -119,21 +122,26 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
         e.quad = toScreen(place.corners());
         e.box = BoundsOf(e.quad);
         e.order = elements.size();
-        if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty() && t->color.a * alpha > 0.02f)
+        if (auto* t = o->GetComponent<Text>();
+            t && t->enabled() && !t->text.empty() && t->color.a * alpha > 0.02f)
             e.text = true;
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->color.a * alpha > 0.02f) {
+        if (auto* img = o->GetComponent<Image>();
+            img && img->enabled() && img->color.a * alpha > 0.02f) {
             e.image = true;
             e.imageAlpha = img->color.a * alpha * (img->sprite ? img->sprite->tint.a : 1.f);
             bool blocks = img->raycastTarget;
             for (const Object* p = o; p && blocks; p = p->parent())
-                if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) blocks = false;
+                if (auto* g = p->GetComponent<CanvasGroup>();
+                    g && g->enabled() && !g->blocksRaycasts)
+                    blocks = false;
             e.blocks = blocks;
         }
         e.pointer = TakesPointer(*o);
         e.button = o->GetComponent<Button>() != nullptr;
         if (Rect c; UISystem::ClipRect(*o, &c)) {
             e.masked = true;
-            const Vec2 a = ui.CanvasToScreen({c.x, c.y + c.height}), b = ui.CanvasToScreen({c.x + c.width, c.y});
+            const Vec2 a = ui.CanvasToScreen({c.x, c.y + c.height}),
+                       b = ui.CanvasToScreen({c.x + c.width, c.y});
             e.clip = Rect{a.x, a.y, b.x - a.x, b.y - a.y};
             // Wholly cut away by its mask: not seen.
             if (e.box.x >= e.clip.x + e.clip.width || e.box.x + e.box.width <= e.clip.x ||
@@ -148,7 +156,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
         }
         if (!e.text && !e.pointer && !e.image) continue;
         // Wholly off the screen: put away (a panel slid out), not seen.
-        if (e.box.x >= screen.width || e.box.x + e.box.width <= 0 || e.box.y >= screen.height || e.box.y + e.box.height <= 0)
+        if (e.box.x >= screen.width || e.box.x + e.box.width <= 0 || e.box.y >= screen.height ||
+            e.box.y + e.box.height <= 0)
             continue;
         elements.push_back(e);
 
@@ -160,8 +169,10 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
             const float wrap = WrapsWords(t->text) ? std::max(1.f, w) : 0.f;
             const TextBlock block = LayOutText(t->text, size, wrap, advance);
             if (block.width > w + tol || block.height > h + tol)
-                out.push_back(fmt::format("{}: {}: the text \"{}\" needs {:.0f} x {:.0f} px, its rectangle is {:.0f} x {:.0f}", at,
-                                          e.name, t->text, block.width, block.height, w, h));
+                out.push_back(
+                    fmt::format("{}: {}: the text \"{}\" needs {:.0f} x {:.0f} px, its rectangle "
+                                "is {:.0f} x {:.0f}",
+                                at, e.name, t->text, block.width, block.height, w, h));
         }
     }
     // The frame's immediate-mode labels, over everything.
@@ -171,9 +182,11 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
         e.name = fmt::format("the label \"{}\"", l.text);
         e.box = l.rect;
         e.quad = {Vec2{l.rect.x, l.rect.y}, Vec2{l.rect.x + l.rect.width, l.rect.y},
-                  Vec2{l.rect.x + l.rect.width, l.rect.y + l.rect.height}, Vec2{l.rect.x, l.rect.y + l.rect.height}};
+                  Vec2{l.rect.x + l.rect.width, l.rect.y + l.rect.height},
+                  Vec2{l.rect.x, l.rect.y + l.rect.height}};
         // A label is as large as its text (its rectangle only places it).
-        const TextBlock block = LayOutText(l.text, static_cast<float>(l.style.fontSize), 0, advance);
+        const TextBlock block =
+            LayOutText(l.text, static_cast<float>(l.style.fontSize), 0, advance);
         const int al = static_cast<int>(l.style.alignment);
         float x = l.rect.x, y = l.rect.y;
         if (al % 3 == 1) x += (l.rect.width - block.width) / 2;
@@ -181,7 +194,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
         if (al / 3 == 1) y += (l.rect.height - block.height) / 2;
         if (al / 3 == 2) y += l.rect.height - block.height;
         e.box = Rect{x, y, block.width, block.height};
-        e.quad = {Vec2{x, y}, Vec2{x + block.width, y}, Vec2{x + block.width, y + block.height}, Vec2{x, y + block.height}};
+        e.quad = {Vec2{x, y}, Vec2{x + block.width, y}, Vec2{x + block.width, y + block.height},
+                  Vec2{x, y + block.height}};
         e.text = true;
         e.order = elements.size();
         elements.push_back(e);
@@ -191,8 +205,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
     for (const Element& e : elements) {
         if (e.masked) continue;
         if (!Inside(e.box, screen, tol))
-            out.push_back(fmt::format("{}: {}: {} px at ({:.0f}, {:.0f}) runs off the screen", at, e.name, Size(e.box),
-                                      e.box.x, e.box.y));
+            out.push_back(fmt::format("{}: {}: {} px at ({:.0f}, {:.0f}) runs off the screen", at,
+                                      e.name, Size(e.box), e.box.x, e.box.y));
     }
     // Masks on the screen.
     for (const Element& e : elements)
@@ -218,8 +232,12 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
         const Element& e = elements[i];
         if (!e.text || !e.object || hidden[i]) continue;
         for (const Element& c : elements) {
-            if (c.order <= e.order || !c.object || !c.image || c.imageAlpha >= 0.99f || c.imageAlpha < 0.3f) continue;
-            if (Holds(c.object, e.object) || Holds(e.object, c.object) || Inside(screen, c.box, tol)) continue;
+            if (c.order <= e.order || !c.object || !c.image || c.imageAlpha >= 0.99f ||
+                c.imageAlpha < 0.3f)
+                continue;
+            if (Holds(c.object, e.object) || Holds(e.object, c.object) ||
+                Inside(screen, c.box, tol))
+                continue;
             // Only panels: a see-through image larger than the text, not a small icon over it.
             if (c.box.width * c.box.height < 4 * e.box.width * e.box.height) continue;
             if (OverlapDepth(e.quad, c.quad) > tol) {
@@ -242,12 +260,14 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance, c
             // its background (a drag area behind the buttons).
             if (!a.text && !a.button && a.object && b.object && Inside(b.box, a.box, tol)) continue;
             // Copies of one popup stacked on one spot read as one.
-            if (a.text && b.text && a.object && b.object && a.box.x == b.box.x && a.box.y == b.box.y &&
-                a.box.width == b.box.width && a.object->GetComponent<Text>()->text == b.object->GetComponent<Text>()->text)
+            if (a.text && b.text && a.object && b.object && a.box.x == b.box.x &&
+                a.box.y == b.box.y && a.box.width == b.box.width &&
+                a.object->GetComponent<Text>()->text == b.object->GetComponent<Text>()->text)
                 continue;
             const float d = OverlapDepth(a.quad, b.quad);
             if (d > tol)
-                out.push_back(fmt::format("{}: {} and {} overlap by {:.0f} px", at, a.name, b.name, d));
+                out.push_back(
+                    fmt::format("{}: {} and {} overlap by {:.0f} px", at, a.name, b.name, d));
         }
     }
     return out;

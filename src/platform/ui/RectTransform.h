@@ -54,8 +54,8 @@ class RectTransform : public Component {
 public:
     Vec2 size{100, 100};
     Vec2 anchor{0.5f, 0.5f};  // where in the parent's rectangle the position is measured from
-    Vec2 pivot{0.5f, 0.5f};   // which point of the element sits at its position (and it turns about)
-    bool stretch = false;     // fill the parent's rectangle (size is then a margin to subtract)
+    Vec2 pivot{0.5f, 0.5f};  // which point of the element sits at its position (and it turns about)
+    bool stretch = false;    // fill the parent's rectangle (size is then a margin to subtract)
 
     void fields(FieldVisitor& v) override {
         v.field("size", size);

@@ -15,7 +15,10 @@ std::u32string DecodeUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        char32_t c = extra == 0   ? b
+                     : extra == 1 ? (b & 0x1F)
+                     : extra == 2 ? (b & 0x0F)
+                                  : (b & 0x07);
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             const auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
@@ -56,7 +59,8 @@ TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
                 std::size_t j = paragraph.find(' ', i);
                 if (j == std::string_view::npos) j = paragraph.size();
                 const std::string_view word = paragraph.substr(i, j - i);
-                const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+                const std::string candidate =
+                    line.empty() ? std::string(word) : line + " " + std::string(word);
                 if (!line.empty() && LineWidth(candidate, pixelSize, advance) > wrapWidth) {
                     out.lines.push_back(line);
                     line = std::string(word);
@@ -69,7 +73,8 @@ TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
         }
         start = end + 1;
     }
-    for (const auto& l : out.lines) out.width = std::max(out.width, LineWidth(l, pixelSize, advance));
+    for (const auto& l : out.lines)
+        out.width = std::max(out.width, LineWidth(l, pixelSize, advance));
     out.height = static_cast<float>(out.lines.size()) * pixelSize;
     return out;
 }

@@ -15,7 +15,8 @@ UISystem& UISystem::Of(Runtime& rt) {
 }
 
 float UISystem::Scale() const {
-    const float k = std::min(screenSize.x / Canvas::kReferenceWidth, screenSize.y / Canvas::kReferenceHeight);
+    const float k =
+        std::min(screenSize.x / Canvas::kReferenceWidth, screenSize.y / Canvas::kReferenceHeight);
     return k > 1e-6f ? k : 1.f;
 }
 
@@ -45,7 +46,8 @@ bool UISystem::ClipRect(const Object& o, Rect* clip) {
             r = b;
         } else {
             const float x0 = std::max(r.x, b.x), y0 = std::max(r.y, b.y);
-            const float x1 = std::min(r.x + r.width, b.x + b.width), y1 = std::min(r.y + r.height, b.y + b.height);
+            const float x1 = std::min(r.x + r.width, b.x + b.width),
+                        y1 = std::min(r.y + r.height, b.y + b.height);
             r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
         }
         any = true;
@@ -190,7 +192,8 @@ void UISystem::Drag(Vec2 screen, Vec2 delta, int id) {
 
 Object* UISystem::HoveredButton(Vec2 screen) const {
     for (Object* o = HitTest(screen); o; o = o->parent())
-        if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) return b->IsUsable() ? o : nullptr;
+        if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled())
+            return b->IsUsable() ? o : nullptr;
     return nullptr;
 }
 
@@ -199,7 +202,8 @@ ButtonLook UISystem::LookOf(const Object& element, const Object* hovered) {
         auto* b = o->GetComponent<Button>();
         if (!b || !b->enabled()) continue;
         if (!b->IsUsable()) return ButtonLook::Unavailable;
-        if (auto* u = o->GetComponent<UnavailableLook>(); u && u->enabled() && u->whileActive && u->whileActive->activeInHierarchy())
+        if (auto* u = o->GetComponent<UnavailableLook>();
+            u && u->enabled() && u->whileActive && u->whileActive->activeInHierarchy())
             return ButtonLook::Unavailable;
         return o == hovered ? ButtonLook::Hovered : ButtonLook::Plain;
     }

@@ -26,7 +26,9 @@ std::string ObjectChain(int levels) {
     return s;
 }
 
-std::string Arrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+std::string Arrays(int levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
 
 class DeepNestingTest : public testing::Headless {};
 
@@ -36,31 +38,41 @@ TEST_F(DeepNestingTest, EveryReaderRefusesADocumentTooDeepAndNamesTheFile) {
     // A scene.
     rt().AddSceneText("Abyss", deep);
     EXPECT_FALSE(rt().LoadSceneNow("Abyss", &err));
-    EXPECT_NE(err.find("Abyss: nested deeper than 128 levels (line 2)"), std::string::npos) << err.substr(0, 300);
+    EXPECT_NE(err.find("Abyss: nested deeper than 128 levels (line 2)"), std::string::npos)
+        << err.substr(0, 300);
     // A prefab.
-    EXPECT_FALSE(rt().prefabs().AddText("Pit", "{\"name\":\"Pit\",\"v\":" + Arrays(20000) + "}", &err));
-    EXPECT_NE(err.find("Pit (prefab): nested deeper than 128 levels"), std::string::npos) << err.substr(0, 300);
+    EXPECT_FALSE(
+        rt().prefabs().AddText("Pit", "{\"name\":\"Pit\",\"v\":" + Arrays(20000) + "}", &err));
+    EXPECT_NE(err.find("Pit (prefab): nested deeper than 128 levels"), std::string::npos)
+        << err.substr(0, 300);
     // The catalogue.
-    EXPECT_FALSE(RenderCatalog::LoadText("{\"textures\":" + Arrays(20000) + "}", "catalog.json", rt().assets(), &err));
-    EXPECT_NE(err.find("catalog.json: nested deeper than 128 levels"), std::string::npos) << err.substr(0, 300);
+    EXPECT_FALSE(RenderCatalog::LoadText("{\"textures\":" + Arrays(20000) + "}", "catalog.json",
+                                         rt().assets(), &err));
+    EXPECT_NE(err.find("catalog.json: nested deeper than 128 levels"), std::string::npos)
+        << err.substr(0, 300);
     // Objects 20,000 deep in a scene.
     rt().AddSceneText("Tower", "{\"objects\":[" + ObjectChain(20000) + "]}");
     EXPECT_FALSE(rt().LoadSceneNow("Tower", &err));
-    EXPECT_NE(err.find("Tower: nested deeper than 128 levels"), std::string::npos) << err.substr(0, 300);
+    EXPECT_NE(err.find("Tower: nested deeper than 128 levels"), std::string::npos)
+        << err.substr(0, 300);
     // Just inside the limit parses; the level past it does not.
     nlohmann::json j;
     EXPECT_TRUE(ParseJson(Arrays(128), "edge", &j, &err)) << err;
     EXPECT_FALSE(ParseJson(Arrays(129), "edge", &j, &err));
-    EXPECT_TRUE(ParseJson(R"(["[[[[", "{{{{"])", "strings", &j, &err)) << "brackets in text do not count";
+    EXPECT_TRUE(ParseJson(R"(["[[[[", "{{{{"])", "strings", &j, &err))
+        << "brackets in text do not count";
     EXPECT_EQ(LineDeeperThan("[\"\\\"[[[\"]", 1), 0) << "nor after an escaped quote";
 }
 
 TEST_F(DeepNestingTest, ObjectsNestAtMostFiftyDeepAndTheErrorNamesThePath) {
     LoadJson("{\"objects\":[" + ObjectChain(kMaxObjectDepth) + "]}", "Fifty");
-    const std::string err = LoadJsonError("{\"objects\":[" + ObjectChain(kMaxObjectDepth + 1) + "]}", "FiftyOne");
+    const std::string err =
+        LoadJsonError("{\"objects\":[" + ObjectChain(kMaxObjectDepth + 1) + "]}", "FiftyOne");
     std::string path;
     for (int i = 1; i <= kMaxObjectDepth + 1; ++i) path += "/o" + std::to_string(i);
-    EXPECT_NE(err.find("FiftyOne: " + path + ": objects nested deeper than 50 levels"), std::string::npos) << err;
+    EXPECT_NE(err.find("FiftyOne: " + path + ": objects nested deeper than 50 levels"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(rt().activeScene().name(), "Fifty");
 
     // A prefab's own levels count where it is placed.
@@ -70,9 +82,12 @@ TEST_F(DeepNestingTest, ObjectsNestAtMostFiftyDeepAndTheErrorNamesThePath) {
     shallow.insert(shallow.find(R"("name":"o40")") + 12, R"(,"children":[{"prefab":"Ten"}])");
     LoadJson("{\"objects\":[" + shallow + "]}", "Fits");
     std::string deeper = ObjectChain(41);
-    deeper.insert(deeper.find(R"("name":"o41")") + 12, R"(,"children":[{"prefab":"Ten","name":"T"}])");
+    deeper.insert(deeper.find(R"("name":"o41")") + 12,
+                  R"(,"children":[{"prefab":"Ten","name":"T"}])");
     const std::string perr2 = LoadJsonError("{\"objects\":[" + deeper + "]}", "Spills");
-    EXPECT_NE(perr2.find("/o41/T: objects nested deeper than 50 levels (prefab \"Ten\" is 10 deep)"), std::string::npos)
+    EXPECT_NE(
+        perr2.find("/o41/T: objects nested deeper than 50 levels (prefab \"Ten\" is 10 deep)"),
+        std::string::npos)
         << perr2;
 }
 
@@ -97,9 +112,11 @@ protected:
 
 TEST_F(PrefabFilesTest, PrefabsThatContainThemselvesOrEachOtherAreRefusedByName) {
     Prefab("Self", R"({"name":"Self","children":[{"prefab":"Self"}]})");
-    Prefab("Ping", R"({"name":"Ping","children":[{"name":"Hold","children":[{"prefab":"Pong"}]}]})");
+    Prefab("Ping",
+           R"({"name":"Ping","children":[{"name":"Hold","children":[{"prefab":"Pong"}]}]})");
     Prefab("Pong", R"({"name":"Pong","children":[{"prefab":"Ping"}]})");
-    Prefab("Mirror", R"({"name":"Mirror","components":[{"type":"Spawner","Objectman":"prefab:Mirror"}]})");
+    Prefab("Mirror",
+           R"({"name":"Mirror","components":[{"type":"Spawner","Objectman":"prefab:Mirror"}]})");
     struct Case {
         const char* objects;
         const char* message;
@@ -120,10 +137,12 @@ TEST_F(PrefabFilesTest, PrefabsThatContainThemselvesOrEachOtherAreRefusedByName)
 
 TEST_F(PrefabFilesTest, AChainOfPrefabsLongerThanObjectsMayNestIsRefused) {
     for (int i = 1; i <= 2000; ++i)
-        Prefab("P" + std::to_string(i), R"({"name":"P)" + std::to_string(i) + R"(","children":[{"prefab":"P)" +
+        Prefab("P" + std::to_string(i), R"({"name":"P)" + std::to_string(i) +
+                                            R"(","children":[{"prefab":"P)" +
                                             std::to_string(i + 1) + R"("}]})");
     const std::string err = LoadError(R"({"prefab":"P1"})");
-    EXPECT_NE(err.find("prefabs nested deeper than 50 levels (P1 -> ... -> P51)"), std::string::npos)
+    EXPECT_NE(err.find("prefabs nested deeper than 50 levels (P1 -> ... -> P51)"),
+              std::string::npos)
         << err.substr(0, 400);
 }
 

@@ -1,6 +1,4 @@
 // Where the game's files go: the XDG folders, the account's home, and owner-only modes.
-#include "platform/core/Paths.h"
-
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 
 #include <string>
 
+#include "platform/core/Paths.h"
 #include "platform/services/Services.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/StoreTestSupport.h"
@@ -62,7 +61,8 @@ TEST(Paths, EachFolderFollowsTheXdgRulesAndTheAccountsHome) {
     }
     // The files that live there.
     testing::ScopedEnv noStore("SKYSHIFT_STORE", nullptr), home("HOME", nullptr),
-        data("XDG_DATA_HOME", "rel"), config("XDG_CONFIG_HOME", "rel"), state("XDG_STATE_HOME", "rel");
+        data("XDG_DATA_HOME", "rel"), config("XDG_CONFIG_HOME", "rel"),
+        state("XDG_STATE_HOME", "rel");
     EXPECT_EQ(PreferenceStore::DefaultPath(), pw + "/.local/share/skyshift/prefs.db");
     EXPECT_EQ(Settings::DefaultUserFile(), pw + "/.config/skyshift/settings.json");
     EXPECT_EQ(AnalyticsSink::DefaultFile(), pw + "/.local/state/skyshift/analytics.jsonl");

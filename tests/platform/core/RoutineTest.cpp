@@ -3,8 +3,8 @@
 // memory that is reused over many start and stop cycles.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -121,13 +121,15 @@ TEST_F(RoutineTest, OwnersThatGoInTheMiddleOfAFrame) {
     struct Case {
         const char* what;
         std::function<void(Runtime&, Looper& victim)> act;
-        int ticksThatFrame;  // the victim's tick in the frame of the act (it resumes after the actor)
+        int ticksThatFrame;  // the victim's tick in the frame of the act (it resumes after the
+                             // actor)
     };
     const std::vector<Case> cases = {
         {"component destroyed", [](Runtime& rt, Looper& v) { rt.Destroy(v); }, 1},
         {"object destroyed", [](Runtime& rt, Looper& v) { rt.Destroy(v.gameObject()); }, 1},
         {"object deactivated", [](Runtime&, Looper& v) { v.gameObject().SetActive(false); }, 0},
-        {"parent deactivated", [](Runtime&, Looper& v) { v.gameObject().parent()->SetActive(false); }, 0},
+        {"parent deactivated",
+         [](Runtime&, Looper& v) { v.gameObject().parent()->SetActive(false); }, 0},
         {"routines stopped", [](Runtime&, Looper& v) { v.StopRoutines(); }, 0},
     };
     for (const auto& c : cases) {
@@ -194,9 +196,11 @@ TEST_F(RoutineTest, ARoutineThatFailsBeforeItsFirstWaitEndsWithOneLine) {
     EXPECT_EQ(rt().runningRoutines(), 0);
     EXPECT_EQ(l.ticks, 0);
     ASSERT_EQ(capture.lines().size(), 2u);
-    EXPECT_NE(capture.lines()[0].find("Looper on /L: Fails stopped: missing nothing[0]"), std::string::npos)
+    EXPECT_NE(capture.lines()[0].find("Looper on /L: Fails stopped: missing nothing[0]"),
+              std::string::npos)
         << capture.lines()[0];
-    EXPECT_NE(capture.lines()[1].find("FailsLater stopped"), std::string::npos) << capture.lines()[1];
+    EXPECT_NE(capture.lines()[1].find("FailsLater stopped"), std::string::npos)
+        << capture.lines()[1];
 }
 
 TEST_F(RoutineTest, ManyStartAndStopCyclesReuseTheSameMemory) {

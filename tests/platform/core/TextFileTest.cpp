@@ -1,6 +1,4 @@
 // ReadTextFile: a whole file as it is, or one message naming the file and why it cannot be read.
-#include "platform/core/TextFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/core/TextFile.h"
 
 namespace sky {
 namespace {
@@ -62,7 +62,8 @@ TEST_F(TextFileTest, EachFailureNamesTheFileAndTheReason) {
     const Case cases[] = {
         {dir_ / "missing.json", kMaxTextFileBytes, "no such file"},
         {dir_ / "no-folder" / "x.json", kMaxTextFileBytes, "no such file"},
-        {dir_ / "plain.json" / "x.json", kMaxTextFileBytes, "a part of its path is not a directory"},
+        {dir_ / "plain.json" / "x.json", kMaxTextFileBytes,
+         "a part of its path is not a directory"},
         {dir_ / "folder.json", kMaxTextFileBytes, "it is a directory"},
         // Refused at once: a pipe with no writer must not stop the game waiting for one.
         {dir_ / "pipe.json", kMaxTextFileBytes, "it is not a regular file"},

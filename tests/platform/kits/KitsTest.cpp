@@ -134,7 +134,8 @@ TEST_F(KitsTest, AMinimapOnAUiElementDrawsInsideItAndNotWhileItIsScaledAway) {
         EXPECT_LT(cy, 350);
     }
     EXPECT_EQ(labels.back().text, "\u25B2") << "the player's mark is drawn last, over the others";
-    EXPECT_LT(labels.front().rect.y + labels.front().rect.height / 2, 230) << "an enemy ahead is above the centre";
+    EXPECT_LT(labels.front().rect.y + labels.front().rect.height / 2, 230)
+        << "an enemy ahead is above the centre";
     ui.transform().SetLocalScale({0, 0, 0});
     Step();
     EXPECT_TRUE(Gui::Of(rt()).labels().empty());

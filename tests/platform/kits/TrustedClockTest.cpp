@@ -153,14 +153,16 @@ std::string MarkLine(long long micros, long long deviceMicros) {
 TEST_F(TrustedClockTest, AMarkOutsideTheClocksRangeIsLoggedAndIgnored) {
     std::filesystem::create_directories(mark.parent_path());
     const long long kYear2300 = 10413792000LL * 1000000, kYear9999 = 253402300799LL * 1000000;
-    for (const auto& line : {MarkLine(kYear9999, 0), MarkLine(kYear2300, 0), MarkLine(0, kYear9999)}) {
+    for (const auto& line :
+         {MarkLine(kYear9999, 0), MarkLine(kYear2300, 0), MarkLine(0, kYear9999)}) {
         testing::WriteFile(mark, line);
         log::Capture capture;
         auto c = Run();
         EXPECT_EQ(c->NowUtc(), kMarch) << line;
         EXPECT_FALSE(c->LoadedMark().has_value()) << line;
         EXPECT_EQ(capture.Count("clock: ignoring the mark file"), 1) << line;
-        EXPECT_EQ(capture.Count("a moment outside 1970-01-01 00:00:00 UTC to 2261-12-31 23:59:59 UTC"), 1)
+        EXPECT_EQ(
+            capture.Count("a moment outside 1970-01-01 00:00:00 UTC to 2261-12-31 23:59:59 UTC"), 1)
             << ::testing::PrintToString(capture.lines());
     }
 }
@@ -172,7 +174,8 @@ TEST_F(TrustedClockTest, SetAdvanceAndTickStayInsideTheClocksRange) {
     EXPECT_FALSE(c->Set(system_clock::time_point(-1s)));
     EXPECT_FALSE(c->Advance(std::chrono::duration<double>(1e300)));
     EXPECT_FALSE(c->Advance(std::chrono::duration<double>(-1e300)));
-    EXPECT_FALSE(c->Advance(std::chrono::duration<double>(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_FALSE(
+        c->Advance(std::chrono::duration<double>(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(c->NowUtc(), kMarch);
     EXPECT_TRUE(c->Set(last - 2s));
     c->Tick(std::chrono::duration<double>(1e300));  // stops at the last moment it can hold
@@ -214,7 +217,7 @@ TEST_F(TrustedClockTest, TheBootClockCountsTheTimeClosedWithinOneBoot) {
     };
     run()->SaveMark();
     boot.us += 10LL * 3600 * 1000000;  // ten real hours closed
-    device.now = kMarch - 48h;        // while the device clock went two days back...
+    device.now = kMarch - 48h;         // while the device clock went two days back...
     EXPECT_EQ(run()->NowUtc(), kMarch + 10h);
     run()->SaveMark();
     device.now = kMarch + 72h;  // ...or three days ahead

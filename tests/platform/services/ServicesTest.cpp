@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <future>
-
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -90,7 +89,8 @@ TEST_F(ServicesTest, AnalyticsAreRecordedOnlyWhileTheConsentAllowsIt) {
     EXPECT_EQ(sink.events().size(), 4u);
     std::ifstream in(file);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line)["event"]);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line)["event"]);
     EXPECT_EQ(lines, (std::vector<std::string>{"Allowed"}));
     EXPECT_EQ(logs.Count("store gone"), 1);
 }
@@ -247,12 +247,15 @@ TEST_F(ServicesTest, ADamagedUserFileIsReportedTheDefaultsUsedAndTheFileLeftAsIt
          "\"volume\" should be a number"},
         {"group replaced by a value", R"({"window": 5})", "\"window\" should be a group"},
         // Nesting that would take every walk over it (merging, printing) down the stack.
-        {"objects 20,000 deep", [] {
+        {"objects 20,000 deep",
+         [] {
              std::string s;
              for (int i = 0; i < 20000; ++i) s += "{\"a\": ";
              return s + "1" + std::string(20000, '}');
-         }(), "nested deeper than 128 levels (line 1)"},
-        {"a list 20,000 deep", "{\"volume\":\n" + std::string(20000, '[') + std::string(20000, ']') + "}",
+         }(),
+         "nested deeper than 128 levels (line 1)"},
+        {"a list 20,000 deep",
+         "{\"volume\":\n" + std::string(20000, '[') + std::string(20000, ']') + "}",
          "nested deeper than 128 levels (line 2)"},
     };
     for (const auto& c : cases) {
@@ -283,7 +286,8 @@ TEST_F(ServicesTest, OnlyARegularFileIsReadAsSettingsAndNothingBlocksTheStart) {
         auto& s = Settings::Of(rt());
         // A reader that waits for a writer would wait for ever: the load runs aside, and a
         // writer that opens the pipe after five seconds lets a stuck one end (and fail).
-        auto done = std::async(std::launch::async, [&] { return s.Load(defaults.string(), user.string()); });
+        auto done = std::async(std::launch::async,
+                               [&] { return s.Load(defaults.string(), user.string()); });
         const bool inTime = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         if (!inTime) ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
         EXPECT_TRUE(inTime) << "the load blocked";
@@ -291,7 +295,8 @@ TEST_F(ServicesTest, OnlyARegularFileIsReadAsSettingsAndNothingBlocksTheStart) {
         EXPECT_EQ(s.Number("volume", -1), 0.8);
         ASSERT_EQ(s.problems().size(), 1u);
         EXPECT_NE(s.problems()[0].find(user.string()), std::string::npos);
-        EXPECT_TRUE(logs.Contains("the defaults are used")) << ::testing::PrintToString(logs.lines());
+        EXPECT_TRUE(logs.Contains("the defaults are used"))
+            << ::testing::PrintToString(logs.lines());
     }
     // A link to a regular file is read as the file.
     const auto real = Write("real.json", R"({"volume": 0.3})");
@@ -302,7 +307,8 @@ TEST_F(ServicesTest, OnlyARegularFileIsReadAsSettingsAndNothingBlocksTheStart) {
 }
 
 TEST_F(ServicesTest, ANumberOutsideItsRangeIsHeldToItWithALogLine) {
-    const auto user = Write("user.json", R"({"window": {"width": 100000, "height": -5, "depth": 1e300}, "ok": 720})");
+    const auto user = Write(
+        "user.json", R"({"window": {"width": 100000, "height": -5, "depth": 1e300}, "ok": 720})");
     auto& s = Settings::Of(rt());
     ASSERT_TRUE(s.Load("", user.string()));
     struct Case {
@@ -311,7 +317,8 @@ TEST_F(ServicesTest, ANumberOutsideItsRangeIsHeldToItWithALogLine) {
         const char* logged;
     };
     const Case cases[] = {
-        {"window.width", 16384, "settings: window.width 100000 is outside 64 to 16384; 16384 is used"},
+        {"window.width", 16384,
+         "settings: window.width 100000 is outside 64 to 16384; 16384 is used"},
         {"window.height", 64, "settings: window.height -5 is outside 64 to 16384; 64 is used"},
         {"window.depth", 16384, "window.depth 1e+300 is outside 64 to 16384"},
         {"ok", 720, nullptr},

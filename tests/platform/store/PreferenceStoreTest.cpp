@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"HeaderForbidsWriting",
                    [](const auto& p) {
                        std::string bytes = ReadFile(p);
-                       bytes[18] = '\x03';  // a write version no SQLite writes: the file opens read-only
+                       bytes[18] =
+                           '\x03';  // a write version no SQLite writes: the file opens read-only
                        WriteFile(p, bytes);
                    },
                    {"its header forbids writing"}}),
@@ -391,9 +392,10 @@ TEST_F(PreferenceStoreTest, AStoreWithObjectsOfItsOwnIsDamagedAndTheBackupRestor
         PreferenceStore::OpenResult r{};
         auto s = OpenStore(&r);
         ASSERT_NE(s, nullptr);
-        EXPECT_NE(r.message.find(std::string("was damaged (it holds objects the game did not make: ") +
-                                 what + ")"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.message.find(std::string("was damaged (it holds objects the game did not make: ") +
+                           what + ")"),
+            std::string::npos)
             << r.message;
         EXPECT_NE(r.message.find("restored the backup"), std::string::npos) << r.message;
         EXPECT_EQ(FilesContaining(dir.path(), "prefs.db.damaged-").size(), 1u);
@@ -411,7 +413,8 @@ TEST_F(PreferenceStoreTest, TheBackupNeverCopiesForeignObjects) {
     ASSERT_TRUE(s->SetInt("Coins", 90));
     ASSERT_TRUE(s->Backup());
     const std::string bak = ReadFile(db.string() + ".bak");
-    ASSERT_EQ(testing::RunSql(db, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"),
+    ASSERT_EQ(testing::RunSql(
+                  db, "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"),
               SQLITE_OK);
     log::Capture capture;
     EXPECT_FALSE(s->Backup());
@@ -565,7 +568,8 @@ TEST_F(PreferenceStoreTest, AnyNameForAStoreInUseIsRefused) {
 TEST_F(PreferenceStoreTest, ABackupLeftUnfinishedIsCleanedAtTheNextStart) {
     // A store with no keys yet: the open makes no backup that would replace the leftovers.
     OpenStore();
-    for (const char* left : {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
+    for (const char* left :
+         {".bak-new", ".bak-new-journal", ".restore-new", ".restore-new-journal"})
         WriteFile(db.string() + left, RandomBytes(3000));
     auto s = OpenStore();
     EXPECT_EQ(FilesContaining(dir.path(), "-new"), std::vector<std::filesystem::path>{});
@@ -587,7 +591,8 @@ TEST_F(PreferenceStoreTest, OnAReadOnlyFileSystemTheMessageSaysWhatFailed) {
         s->SetInt("Coins", 7);
     }
     ASSERT_TRUE(std::filesystem::exists(path.string() + ".lock"));
-    const bool remounted = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    const bool remounted =
+        ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     PreferenceStore::OpenResult r{};
     auto s = remounted ? PreferenceStore::Open(path, &r) : nullptr;
     const std::string message = r.message;

@@ -13,9 +13,11 @@ namespace {
 
 const GlyphAdvance kHalf = [](char32_t) { return 0.5f; };
 
-std::string Element(const std::string& name, Vec2 pos, Vec2 size, const std::string& more, const std::string& children = "") {
-    return fmt::format(R"({{"name":"{}","position":[{},{},0],"components":[{{"type":"RectTransform","size":[{},{}]}}{}]{}}})",
-                       name, pos.x, pos.y, size.x, size.y, more, children);
+std::string Element(const std::string& name, Vec2 pos, Vec2 size, const std::string& more,
+                    const std::string& children = "") {
+    return fmt::format(
+        R"({{"name":"{}","position":[{},{},0],"components":[{{"type":"RectTransform","size":[{},{}]}}{}]{}}})",
+        name, pos.x, pos.y, size.x, size.y, more, children);
 }
 const std::string kButton = R"(,{"type":"Image"},{"type":"Button"})";
 std::string TextOf(const std::string& t, int size = 40) {
@@ -24,10 +26,12 @@ std::string TextOf(const std::string& t, int size = 40) {
 
 class LayoutCheckTest : public testing::Headless {
 protected:
-    std::vector<std::string> Check(const std::vector<std::string>& elements, Vec2 screen = {1920, 1080}) {
+    std::vector<std::string> Check(const std::vector<std::string>& elements,
+                                   Vec2 screen = {1920, 1080}) {
         std::string kids;
         for (const auto& e : elements) kids += (kids.empty() ? "" : ",") + e;
-        LoadJson(R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[)" + kids + "]}]}");
+        LoadJson(R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[)" +
+                 kids + "]}]}");
         UISystem::Of(rt()).screenSize = screen;
         Step();
         return CheckLayout(rt(), kHalf);
@@ -40,22 +44,39 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndTidyScreensPass) {
         std::vector<std::string> elements;
         const char* expected;  // a part of the one problem expected, or "" for none
     };
-    const std::string label = R"(,"children":[{"name":"Label","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Text","text":"GO"}]}])";
+    const std::string label =
+        R"(,"children":[{"name":"Label","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Text","text":"GO"}]}])";
     const Case cases[] = {
         {"a button with its label on it", {Element("Go", {0, 0}, {300, 100}, kButton, label)}, ""},
-        {"two buttons side by side", {Element("A", {-200, 0}, {300, 100}, kButton), Element("B", {200, 0}, {300, 100}, kButton)}, ""},
-        {"two buttons over each other", {Element("A", {-100, 0}, {300, 100}, kButton), Element("B", {100, 0}, {300, 100}, kButton)},
+        {"two buttons side by side",
+         {Element("A", {-200, 0}, {300, 100}, kButton),
+          Element("B", {200, 0}, {300, 100}, kButton)},
+         ""},
+        {"two buttons over each other",
+         {Element("A", {-100, 0}, {300, 100}, kButton),
+          Element("B", {100, 0}, {300, 100}, kButton)},
          "/Canvas/A and /Canvas/B overlap by 100 px"},
-        {"a text over a button", {Element("A", {0, 0}, {300, 100}, kButton), Element("T", {0, 0}, {200, 60}, TextOf("HI"))},
+        {"a text over a button",
+         {Element("A", {0, 0}, {300, 100}, kButton), Element("T", {0, 0}, {200, 60}, TextOf("HI"))},
          "/Canvas/A and /Canvas/T overlap"},
-        {"a button past the right edge", {Element("A", {900, 0}, {300, 100}, kButton)}, "/Canvas/A: 300 x 100 px at (1710, 490) runs off"},
+        {"a button past the right edge",
+         {Element("A", {900, 0}, {300, 100}, kButton)},
+         "/Canvas/A: 300 x 100 px at (1710, 490) runs off"},
         {"a button put away above the screen", {Element("A", {0, 900}, {300, 100}, kButton)}, ""},
-        // 10 glyphs of 20 px at size 40 in 150: too wide; words wrap to two lines of 40 in 50: too high.
-        {"a word wider than its box", {Element("T", {0, 0}, {150, 60}, TextOf("ABCDEFGHIJ"))}, "needs 200 x 40 px, its rectangle is 150 x 60"},
-        {"words that wrap out of their box", {Element("T", {0, 0}, {150, 50}, TextOf("ABCDE FGHIJ"))}, "needs 100 x 80 px"},
-        {"words that wrap inside theirs", {Element("T", {0, 0}, {150, 90}, TextOf("ABCDE FGHIJ"))}, ""},
+        // 10 glyphs of 20 px at size 40 in 150: too wide; words wrap to two lines of 40 in 50: too
+        // high.
+        {"a word wider than its box",
+         {Element("T", {0, 0}, {150, 60}, TextOf("ABCDEFGHIJ"))},
+         "needs 200 x 40 px, its rectangle is 150 x 60"},
+        {"words that wrap out of their box",
+         {Element("T", {0, 0}, {150, 50}, TextOf("ABCDE FGHIJ"))},
+         "needs 100 x 80 px"},
+        {"words that wrap inside theirs",
+         {Element("T", {0, 0}, {150, 90}, TextOf("ABCDE FGHIJ"))},
+         ""},
         {"a text under a see-through panel",
-         {Element("T", {0, 0}, {200, 60}, TextOf("HI")), Element("P", {0, 0}, {800, 600}, R"(,{"type":"Image","color":"#000000C0"})")},
+         {Element("T", {0, 0}, {200, 60}, TextOf("HI")),
+          Element("P", {0, 0}, {800, 600}, R"(,{"type":"Image","color":"#000000C0"})")},
          "/Canvas/T shows through /Canvas/P"},
         {"a menu under a full-screen dimmer",
          {Element("A", {0, 0}, {300, 100}, kButton),
@@ -66,10 +87,13 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndTidyScreensPass) {
     for (const Case& c : cases) {
         const auto problems = Check(c.elements);
         if (std::string(c.expected).empty()) {
-            EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
+            EXPECT_TRUE(problems.empty())
+                << c.what << ": " << (problems.empty() ? "" : problems[0]);
         } else {
-            ASSERT_EQ(problems.size(), 1u) << c.what << ": " << (problems.empty() ? "none" : problems[0]);
-            EXPECT_NE(problems[0].find(c.expected), std::string::npos) << c.what << ": " << problems[0];
+            ASSERT_EQ(problems.size(), 1u)
+                << c.what << ": " << (problems.empty() ? "none" : problems[0]);
+            EXPECT_NE(problems[0].find(c.expected), std::string::npos)
+                << c.what << ": " << problems[0];
             EXPECT_NE(problems[0].find("at 1920x1080"), std::string::npos) << problems[0];
         }
     }
@@ -78,8 +102,10 @@ TEST_F(LayoutCheckTest, EachFaultIsNamedAndTidyScreensPass) {
 TEST_F(LayoutCheckTest, AMaskCutsItsContentOnPurposeButMustItselfFit) {
     // A strip of tiles wider than its frame: the tile it cuts is fine, and is hit and drawn only
     // inside the frame.
-    const std::string strip = R"({"name":"Strip","components":[{"type":"RectTransform","size":[1000,200]},{"type":"RectMask"}],"children":[)" +
-                              Element("T1", {-300, 0}, {180, 180}, kButton) + "," + Element("T2", {450, 0}, {180, 180}, kButton) + "]}";
+    const std::string strip =
+        R"({"name":"Strip","components":[{"type":"RectTransform","size":[1000,200]},{"type":"RectMask"}],"children":[)" +
+        Element("T1", {-300, 0}, {180, 180}, kButton) + "," +
+        Element("T2", {450, 0}, {180, 180}, kButton) + "]}";
     EXPECT_TRUE(Check({strip}).empty());
     auto& ui = UISystem::Of(rt());
     EXPECT_NE(ui.HitTest({1460 - 60, 540}), nullptr);  // inside the frame
@@ -88,8 +114,9 @@ TEST_F(LayoutCheckTest, AMaskCutsItsContentOnPurposeButMustItselfFit) {
     ASSERT_TRUE(UISystem::ClipRect(Find("/Canvas/Strip/T2"), &clip));
     EXPECT_FLOAT_EQ(clip.x + clip.width, 1460);
 
-    const auto wide = Check({R"({"name":"Strip","components":[{"type":"RectTransform","size":[2000,200]},{"type":"RectMask"}],"children":[)" +
-                             Element("T1", {0, 0}, {180, 180}, kButton) + "]}"});
+    const auto wide = Check(
+        {R"({"name":"Strip","components":[{"type":"RectTransform","size":[2000,200]},{"type":"RectMask"}],"children":[)" +
+         Element("T1", {0, 0}, {180, 180}, kButton) + "]}"});
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_NE(wide[0].find("its mask runs off the screen"), std::string::npos) << wide[0];
 }
@@ -97,7 +124,8 @@ TEST_F(LayoutCheckTest, AMaskCutsItsContentOnPurposeButMustItselfFit) {
 TEST_F(LayoutCheckTest, TheCanvasSpansAnyScreenAndKeepsAnchorsAtItsEdges) {
     // On a 4:3 screen the 1920-unit width fits and the canvas grows taller; a button anchored
     // to the top right stays in that corner, and nothing runs off.
-    const std::string corner = R"({"name":"C","position":[-160,-60,0],"components":[{"type":"RectTransform","size":[300,100],"anchor":[1,1]},{"type":"Image"},{"type":"Button"}]})";
+    const std::string corner =
+        R"({"name":"C","position":[-160,-60,0],"components":[{"type":"RectTransform","size":[300,100],"anchor":[1,1]},{"type":"Image"},{"type":"Button"}]})";
     for (Vec2 screen : {Vec2{800, 600}, Vec2{1280, 720}, Vec2{2560, 1080}}) {
         EXPECT_TRUE(Check({corner}, screen).empty()) << screen.x;
         auto& ui = UISystem::Of(rt());
@@ -123,17 +151,21 @@ namespace sky {
 namespace {
 
 TEST_F(LayoutCheckTest, AButtonLightsUnderTheMouseAndGreysWhenItCannotBeUsed) {
-    const std::string label = R"(,"children":[{"name":"Label","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Text","text":"GO"}]}])";
+    const std::string label =
+        R"(,"children":[{"name":"Label","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Text","text":"GO"}]}])";
     Check({Element("A", {-300, 0}, {300, 100}, kButton, label),
-           Element("Off", {0, 0}, {200, 100}, R"(,{"type":"Image"},{"type":"Button","interactable":false})"),
+           Element("Off", {0, 0}, {200, 100},
+                   R"(,{"type":"Image"},{"type":"Button","interactable":false})"),
            R"({"name":"Lock","active":false,"components":[{"type":"RectTransform"}]})",
-           Element("Sel", {300, 0}, {200, 100}, kButton + R"(,{"type":"UnavailableLook","whileActive":"/Canvas/Lock"})")});
+           Element("Sel", {300, 0}, {200, 100},
+                   kButton + R"(,{"type":"UnavailableLook","whileActive":"/Canvas/Lock"})")});
     auto& ui = UISystem::Of(rt());
     Object& a = Find("/Canvas/A");
     Object* hovered = ui.HoveredButton({660, 540});
     EXPECT_EQ(hovered, &a);
     EXPECT_EQ(UISystem::LookOf(a, hovered), ButtonLook::Hovered);
-    EXPECT_EQ(UISystem::LookOf(Find("/Canvas/A/Label"), hovered), ButtonLook::Hovered);  // its label with it
+    EXPECT_EQ(UISystem::LookOf(Find("/Canvas/A/Label"), hovered),
+              ButtonLook::Hovered);  // its label with it
     EXPECT_EQ(UISystem::LookOf(a, nullptr), ButtonLook::Plain);
     // A button that cannot be used lights up for nobody.
     EXPECT_EQ(ui.HoveredButton({960, 540}), nullptr);

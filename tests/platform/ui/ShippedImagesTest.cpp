@@ -4,24 +4,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace {
 
-void CollectUnfilled(const nlohmann::json& o, const std::string& path, std::vector<std::string>* out) {
+void CollectUnfilled(const nlohmann::json& o, const std::string& path,
+                     std::vector<std::string>* out) {
     if (!o.is_object()) return;
     const std::string here = path + "/" + o.value("name", std::string("?"));
     if (o.contains("components") && o["components"].is_array())
         for (const auto& c : o["components"])
-            if (c.value("type", std::string()) == "Image" && (c.contains("fillAmount") || c.contains("fillMethod")) &&
+            if (c.value("type", std::string()) == "Image" &&
+                (c.contains("fillAmount") || c.contains("fillMethod")) &&
                 c.value("imageType", 0) != 1)
                 out->push_back(here);
     for (const char* list : {"children", "objects"})
         if (o.contains(list) && o[list].is_array())
-            for (const auto& child : o[list]) CollectUnfilled(child, list == std::string("objects") ? path : here, out);
+            for (const auto& child : o[list])
+                CollectUnfilled(child, list == std::string("objects") ? path : here, out);
 }
 
 TEST(ShippedImages, EveryImageWithAFillIsOfTheFilledType) {

@@ -25,8 +25,8 @@ SKY_REGISTER_COMPONENT(TurnProbe);
 SKY_OPERATION(TurnProbe, Ping);
 
 // Panel: 400 x 200 around the canvas centre (760..1160, 440..640). Child: 100 x 40 around
-// (1060, 590), its button bound to TurnProbe.Ping. Holder has no rectangle of its own; Inner (50 x 50) sits at the panel's centre
-// under it. Fill stretches over the panel.
+// (1060, 590), its button bound to TurnProbe.Ping. Holder has no rectangle of its own; Inner (50 x
+// 50) sits at the panel's centre under it. Fill stretches over the panel.
 constexpr const char* kScene = R"({"objects":[
   {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
     {"name":"Panel","components":[{"type":"RectTransform","size":[400,200]},{"type":"Image"},
@@ -47,7 +47,9 @@ public:
         LoadJson(kScene);
         Step();
     }
-    void Turn(const char* path, float degrees) { Find(path).transform().SetLocalEulerAngles({0, 0, degrees}); }
+    void Turn(const char* path, float degrees) {
+        Find(path).transform().SetLocalEulerAngles({0, 0, degrees});
+    }
     RectTransform& Rt(const char* path) { return Get<RectTransform>(path); }
     UISystem& ui() { return UISystem::Of(rt()); }
     // Canvas points as the screen sees them (1920 x 1080, y down).
@@ -70,40 +72,53 @@ TEST_F(TurnedLayoutTest, CornersFollowTheElementsAndItsParentsTurns) {
         Corners corners;  // lower left, lower right, upper right, upper left of the element
     };
     const Case cases[] = {
-        {"nothing turns", [](auto&) {}, "/Canvas/Panel/Child",
+        {"nothing turns",
+         [](auto&) {},
+         "/Canvas/Panel/Child",
          {{{1010, 570}, {1110, 570}, {1110, 610}, {1010, 610}}}},
-        {"the element turns about its pivot", [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
-         "/Canvas/Panel/Child", {{{1080, 540}, {1080, 640}, {1040, 640}, {1040, 540}}}},
+        {"the element turns about its pivot",
+         [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
+         "/Canvas/Panel/Child",
+         {{{1080, 540}, {1080, 640}, {1040, 640}, {1040, 540}}}},
         {"a pivot at the lower left stays put",
          [](auto& t) {
              t.Rt("/Canvas/Panel/Child").pivot = {0, 0};
              t.Turn("/Canvas/Panel/Child", 90);
          },
-         "/Canvas/Panel/Child", {{{1060, 590}, {1060, 690}, {1020, 690}, {1020, 590}}}},
+         "/Canvas/Panel/Child",
+         {{{1060, 590}, {1060, 690}, {1020, 690}, {1020, 590}}}},
         {"a turned parent carries its child round its own pivot",
-         [](auto& t) { t.Turn("/Canvas/Panel", 90); }, "/Canvas/Panel/Child",
+         [](auto& t) { t.Turn("/Canvas/Panel", 90); },
+         "/Canvas/Panel/Child",
          {{{930, 590}, {930, 690}, {890, 690}, {890, 590}}}},
         {"turns add up down the tree",
          [](auto& t) {
              t.Turn("/Canvas/Panel", 90);
              t.Turn("/Canvas/Panel/Child", -90);
          },
-         "/Canvas/Panel/Child", {{{860, 620}, {960, 620}, {960, 660}, {860, 660}}}},
+         "/Canvas/Panel/Child",
+         {{{860, 620}, {960, 620}, {960, 660}, {860, 660}}}},
         {"a scaled, turned parent scales the offset and the size",
          [](auto& t) {
              t.Turn("/Canvas/Panel", 90);
              t.Find("/Canvas/Panel").transform().SetLocalScale({2, 2, 1});
          },
-         "/Canvas/Panel/Child", {{{900, 640}, {900, 840}, {820, 840}, {820, 640}}}},
+         "/Canvas/Panel/Child",
+         {{{900, 640}, {900, 840}, {820, 840}, {820, 640}}}},
         {"an object without a rectangle turns what is under it",
-         [](auto& t) { t.Turn("/Canvas/Panel/Holder", 45); }, "/Canvas/Panel/Holder/Inner",
+         [](auto& t) { t.Turn("/Canvas/Panel/Holder", 45); },
+         "/Canvas/Panel/Holder/Inner",
          {{{960, 540 - d}, {960 + d, 540}, {960, 540 + d}, {960 - d, 540}}}},
         {"a stretched child covers its turned parent",
-         [](auto& t) { t.Turn("/Canvas/Panel", -90); }, "/Canvas/Panel/Fill",
+         [](auto& t) { t.Turn("/Canvas/Panel", -90); },
+         "/Canvas/Panel/Fill",
          {{{860, 740}, {860, 340}, {1060, 340}, {1060, 740}}}},
         {"a turn about y alone leaves it flat",
-         [](auto& t) { t.Find("/Canvas/Panel/Child").transform().SetLocalEulerAngles({0, 180, 0}); },
-         "/Canvas/Panel/Child", {{{1010, 570}, {1110, 570}, {1110, 610}, {1010, 610}}}},
+         [](auto& t) {
+             t.Find("/Canvas/Panel/Child").transform().SetLocalEulerAngles({0, 180, 0});
+         },
+         "/Canvas/Panel/Child",
+         {{{1010, 570}, {1110, 570}, {1110, 610}, {1010, 610}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,19 +158,34 @@ TEST_F(TurnedLayoutTest, ThePointerHitsTheTurnedRectangle) {
         const char* hit;  // nullptr: nothing
     };
     const Case cases[] = {
-        {"inside the panel only while unturned", [](auto& t) { t.Turn("/Canvas/Panel", 90); }, {1100, 540}, nullptr},
-        {"past the unturned panel, inside the turned one", [](auto& t) { t.Turn("/Canvas/Panel", 90); }, {960, 720},
-         "/Canvas/Panel"},
-        {"the child where its turned parent took it", [](auto& t) { t.Turn("/Canvas/Panel", 90); }, {910, 680},
-         "/Canvas/Panel/Child"},
-        {"where the child was before its parent turned", [](auto& t) { t.Turn("/Canvas/Panel", 90); }, {1050, 590},
-         "/Canvas/Panel"},
-        {"the unturned corner of a panel at 45 degrees", [](auto& t) { t.Turn("/Canvas/Panel", 45); }, {765, 445},
+        {"inside the panel only while unturned",
+         [](auto& t) { t.Turn("/Canvas/Panel", 90); },
+         {1100, 540},
          nullptr},
-        {"the child turned upright, above where it lay", [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
-         {1060, 630}, "/Canvas/Panel/Child"},
-        {"the child turned upright, at its old right end", [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
-         {1100, 590}, "/Canvas/Panel"},
+        {"past the unturned panel, inside the turned one",
+         [](auto& t) { t.Turn("/Canvas/Panel", 90); },
+         {960, 720},
+         "/Canvas/Panel"},
+        {"the child where its turned parent took it",
+         [](auto& t) { t.Turn("/Canvas/Panel", 90); },
+         {910, 680},
+         "/Canvas/Panel/Child"},
+        {"where the child was before its parent turned",
+         [](auto& t) { t.Turn("/Canvas/Panel", 90); },
+         {1050, 590},
+         "/Canvas/Panel"},
+        {"the unturned corner of a panel at 45 degrees",
+         [](auto& t) { t.Turn("/Canvas/Panel", 45); },
+         {765, 445},
+         nullptr},
+        {"the child turned upright, above where it lay",
+         [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
+         {1060, 630},
+         "/Canvas/Panel/Child"},
+        {"the child turned upright, at its old right end",
+         [](auto& t) { t.Turn("/Canvas/Panel/Child", 90); },
+         {1100, 590},
+         "/Canvas/Panel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
