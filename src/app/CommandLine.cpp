@@ -101,10 +101,11 @@ std::unique_ptr<CLI::App> MakeApp(WindowOptions* w, SimOptions* s, CLI::App** si
                          w->width >= 64 && w->height >= 64 && w->width <= 16384 &&
                          w->height <= 16384,
                      "--size", "needs WxH (64 to 16384 each), not " + v);
+               w->sizeGiven = true;
            },
-           "the window's size (default: the window settings)")
+           "the window's size for this run (default: the window settings)")
         ->type_name("WxH");
-    app->add_flag("--fullscreen", w->fullscreen, "fill the screen");
+    app->add_flag("--fullscreen", w->fullscreen, "fill the screen for this run");
     app->add_option_function<std::string>(
            "--frames",
            [w](const std::string& v) {

@@ -25,7 +25,9 @@ struct WindowOptions {
     std::string screenshot;
     int frames = 0;  // 0: until the window closes (a screenshot or a measurement: 120)
     std::string script, record, events;
+    // Given on the command line, these beat the settings for this run and are not saved.
     int width = 1280, height = 720;
+    bool sizeGiven = false;
     bool fullscreen = false;
     bool measure = false;
     bool any = false;  // an option was given

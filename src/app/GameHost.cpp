@@ -142,6 +142,9 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
             "settings: this account has no home folder (and no XDG_CONFIG_HOME); the "
             "defaults are used");
     settings.Load((rt.assetsDir() / "settings.json").string(), userSettings);
+    // A run that keeps no progress keeps no settings either: the player's changes are written
+    // only where the store is a file.
+    settings.SetSaving(o.store.has_value());
     garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
     if (garage_ != "browse" && garage_ != "custom") {
         log::Warn("settings: garage \"{}\" is neither browse nor custom; browse is used", garage_);

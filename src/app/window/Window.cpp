@@ -165,12 +165,20 @@ int Run(Options o) {
     if (!game.Init(o.host, &err)) return crash::Fatal(err);
     Runtime& rt = game.rt();
     Settings& settings = Settings::Of(rt);
+    // The command line beats the settings for this run; what it gave is never saved.
+    if (o.sizeGiven) {
+        settings.SetNumber("window.width", o.width);
+        settings.SetNumber("window.height", o.height);
+    }
+    if (o.fullscreen) settings.SetFlag("window.fullscreen", true);
     if (o.screenshot.empty()) {
         // Held to what --size takes: a size no window can have becomes the nearest one it can.
         o.width = static_cast<int>(settings.Number("window.width", o.width, 64, 16384));
         o.height = static_cast<int>(settings.Number("window.height", o.height, 64, 16384));
-        o.fullscreen = o.fullscreen || settings.Flag("window.fullscreen", false);
+        o.fullscreen = settings.Flag("window.fullscreen", false);
     }
+    log::Info("window: {} x {}{}{}", o.width, o.height, o.fullscreen ? ", full screen" : "",
+              o.sizeGiven ? " (--size, for this run)" : "");
     Application::state().launchOpener = o.screenshot.empty();
 
     Display display;

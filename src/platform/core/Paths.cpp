@@ -89,4 +89,61 @@ bool PreparePrivateFile(const fs::path& file, std::string* error) {
     return true;
 }
 
+bool WriteFileAtomically(const fs::path& file, std::string_view content, std::string* error) {
+    // A link is followed, so the file it names is replaced and the link stays.
+    std::error_code ec;
+    fs::path target = file;
+    if (fs::is_symlink(file, ec)) {
+        const fs::path resolved = fs::canonical(file, ec);
+        if (!ec) target = resolved;
+    }
+    const fs::path dir = target.parent_path();
+    if (!dir.empty() && !MakePrivateDirs(dir, error)) return false;
+    auto fail = [&](const std::string& what, int err) {
+        if (error) *error = what + ": " + std::strerror(err);
+        return false;
+    };
+    // A temporary name of this process beside the file: rename(2) within one folder is atomic.
+    fs::path fresh;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        fresh =
+            target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = OpenPrivate(fresh, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0 && errno != EEXIST) return fail("cannot write " + fresh.string(), errno);
+    }
+    if (fd < 0) return fail("cannot write beside " + target.string(), EEXIST);
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(fresh.c_str());
+            return fail("cannot write " + fresh.string(), e);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(fresh.c_str());
+        return fail("cannot write " + fresh.string() + " to the disk", e);
+    }
+    ::close(fd);
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(fresh.c_str());
+        return fail("cannot replace " + target.string(), e);
+    }
+    // The new name itself reaches the disk with its folder.
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
 }  // namespace sky::paths

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace sky::paths {
 
@@ -36,5 +37,12 @@ int OpenPrivate(const std::filesystem::path& file, int flags);
 // Creates or empties `file` as OpenPrivate does, so that a stream opened on it afterwards
 // writes to a file only the player can read. False with `error` set when it cannot.
 bool PreparePrivateFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+// Replaces `file` with `content` so that a crash or a power cut at any moment leaves either the
+// old file or the new one whole: written to a temporary file beside it (0600), flushed to the
+// disk, renamed over it, and the folder flushed. A link is followed and kept. False with
+// `error` set (naming the file and the reason); the old file is then as it was.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string* error = nullptr);
 
 }  // namespace sky::paths

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -320,8 +321,9 @@ const char* KindOf(const nlohmann::json& v) {
     return "null";
 }
 // Takes `user` into `into` where the kinds agree; `path` names the setting for the log.
+// `problems` null: already reported.
 void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::string& file,
-                  const std::string& path, std::vector<std::string>& problems) {
+                  const std::string& path, std::vector<std::string>* problems) {
     for (auto& [k, v] : user.items()) {
         const std::string key = path.empty() ? k : path + "." + k;
         auto it = into.find(k);
@@ -330,7 +332,8 @@ void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::s
         } else if (it->is_object() && v.is_object()) {
             MergeChecked(*it, v, file, key, problems);
         } else if (std::string_view(KindOf(*it)) != KindOf(v)) {
-            problems.push_back(file + ": \"" + key + "\" should be " + KindOf(*it));
+            if (!problems) continue;
+            problems->push_back(file + ": \"" + key + "\" should be " + KindOf(*it));
             log::Warn("settings: {}: \"{}\" should be {}, not {}; the default is used", file, key,
                       KindOf(*it), KindOf(v));
         } else {
@@ -340,13 +343,28 @@ void MergeChecked(nlohmann::json& into, const nlohmann::json& user, const std::s
 }
 }  // namespace
 
-bool Settings::Load(const std::string& defaultsFile, const std::string& userFile) {
-    text_.clear();
-    numbers_.clear();
-    flags_.clear();
-    problems_.clear();
+struct Settings::Docs {
+    nlohmann::json defaults = nlohmann::json::object();
+    nlohmann::json user = nlohmann::json::object();  // the player's file as it was read
     nlohmann::json merged = nlohmann::json::object();
-    // Files are only ever read here: a damaged one is left exactly as it is for the player to fix.
+    std::string userFile;
+    bool userDamaged = false;  // the file could not be read: moved aside before the first save
+};
+
+Settings::Settings() : docs_(std::make_unique<Docs>()) {}
+Settings::~Settings() = default;
+
+const std::string& Settings::userFile() const {
+    return docs_->userFile;
+}
+
+bool Settings::Load(const std::string& defaultsFile, const std::string& userFile) {
+    problems_.clear();
+    forRun_.clear();
+    *docs_ = Docs{};
+    docs_->userFile = userFile;
+    // Files are only ever read here: a damaged one is left exactly as it is for the player to fix
+    // (a later change moves it aside first, see Save).
     auto read = [&](const std::string& f, bool user) {
         if (f.empty()) return;
         std::error_code ec;
@@ -359,6 +377,7 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
         if (!ReadTextFile(f, &text, &why, kMaxSettingsBytes)) {
             problems_.push_back(why);
             log::Warn("settings: {}; {}", why, fallback);
+            if (user) docs_->userDamaged = true;
             return;
         }
         nlohmann::json j;
@@ -367,17 +386,31 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
             problems_.push_back(why);
             log::Warn("settings: {} is damaged ({}); it is ignored and left as it is, {}", f,
                       why.substr(f.size() + 2), fallback);
+            if (user) docs_->userDamaged = true;
             return;
         }
         if (user)
-            MergeChecked(merged, j, f, "", problems_);
+            docs_->user = std::move(j);
         else
-            merged = std::move(j);
+            docs_->defaults = std::move(j);
     };
     read(defaultsFile, false);
     read(userFile, true);
+    Flatten(true);
+    ++revision_;
+    return problems_.empty();
+}
+
+// The merged document and its flat keys ("a": {"b": 1} read as "a.b"), then the run's values.
+void Settings::Flatten(bool report) {
+    text_.clear();
+    numbers_.clear();
+    flags_.clear();
+    docs_->merged = docs_->defaults;
+    const nlohmann::json& merged = docs_->merged;
+    // Values of the wrong kind are reported once, when the file is read.
+    MergeChecked(docs_->merged, docs_->user, docs_->userFile, "", report ? &problems_ : nullptr);
     raw = DumpJson(merged);
-    // Flatten "a": {"b": 1} to "a.b".
     std::function<void(const nlohmann::json&, const std::string&)> walk =
         [&](const nlohmann::json& j, const std::string& prefix) {
             for (auto& [k, v] : j.items()) {
@@ -393,7 +426,147 @@ bool Settings::Load(const std::string& defaultsFile, const std::string& userFile
             }
         };
     walk(merged, "");
-    return problems_.empty();
+    for (const auto& [key, json] : forRun_) {
+        const nlohmann::json v = nlohmann::json::parse(json);
+        if (v.is_string())
+            text_[key] = v.get<std::string>();
+        else if (v.is_boolean())
+            flags_[key] = v.get<bool>();
+        else if (v.is_number())
+            numbers_[key] = v.get<double>();
+    }
+}
+
+void Settings::SetText(const std::string& key, const std::string& value) {
+    forRun_[key] =
+        nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text_[key] = value;
+    ++revision_;
+}
+void Settings::SetNumber(const std::string& key, double v) {
+    forRun_[key] = nlohmann::json(v).dump();
+    numbers_[key] = v;
+    ++revision_;
+}
+void Settings::SetFlag(const std::string& key, bool v) {
+    forRun_[key] = v ? "true" : "false";
+    flags_[key] = v;
+    ++revision_;
+}
+
+namespace {
+// "a.b" names "b" inside the group "a".
+std::vector<std::string> KeyPath(const std::string& key) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t dot; (dot = key.find('.', from)) != std::string::npos; from = dot + 1)
+        parts.push_back(key.substr(from, dot - from));
+    parts.push_back(key.substr(from));
+    return parts;
+}
+// A whole number is written as one (1280, not 1280.0).
+nlohmann::json NumberJson(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return static_cast<std::int64_t>(v);
+    return v;
+}
+}  // namespace
+
+bool Settings::Change(const std::string& key, const std::string& json) {
+    nlohmann::json* at = &docs_->user;
+    const auto parts = KeyPath(key);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        nlohmann::json& next = (*at)[parts[i]];
+        if (!next.is_object()) next = nlohmann::json::object();  // a wrong kind is replaced
+        at = &next;
+    }
+    if (json.empty())
+        at->erase(parts.back());
+    else
+        (*at)[parts.back()] = nlohmann::json::parse(json);
+    forRun_.erase(key);
+    Flatten(false);
+    ++revision_;
+    return Save();
+}
+
+bool Settings::ChangeText(const std::string& key, const std::string& value) {
+    return Change(
+        key, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+bool Settings::ChangeNumber(const std::string& key, double v) {
+    if (!std::isfinite(v)) {
+        log::Warn("settings: {} cannot be {}; it is left as it was", key, v);
+        return false;
+    }
+    return Change(key, NumberJson(v).dump());
+}
+bool Settings::ChangeFlag(const std::string& key, bool v) {
+    return Change(key, v ? "true" : "false");
+}
+bool Settings::ChangeList(const std::string& key, const std::vector<std::string>& value) {
+    return Change(
+        key, nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+bool Settings::Reset(const std::string& key) {
+    return Change(key, "");
+}
+
+std::vector<std::string> Settings::List(const std::string& key,
+                                        const std::vector<std::string>& fallback) const {
+    const nlohmann::json* at = &docs_->merged;
+    for (const auto& part : KeyPath(key)) {
+        if (!at->is_object() || !at->contains(part)) return fallback;
+        at = &(*at)[part];
+    }
+    if (!at->is_array()) return fallback;
+    std::vector<std::string> out;
+    for (const auto& v : *at) {
+        if (!v.is_string()) return fallback;
+        out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+// Only the player's own values are written; the defaults stay in the game's file. A file that
+// could not be read is moved aside first (named in the log), never written over.
+bool Settings::Save() {
+    Docs& d = *docs_;
+    if (!saving_ || d.userFile.empty()) return true;
+    if (d.userDamaged) {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        const std::string aside = d.userFile + ".damaged-" + stamp;
+        std::error_code ec;
+        if (std::filesystem::symlink_status(d.userFile, ec).type() ==
+            std::filesystem::file_type::regular) {
+            std::filesystem::rename(d.userFile, aside, ec);
+            if (ec) {
+                log::Warn(
+                    "settings: {} is damaged and cannot be moved aside ({}); the change holds "
+                    "for this run and is not saved",
+                    d.userFile, ec.message());
+                return false;
+            }
+            log::Warn("settings: the damaged {} is kept as {}; the changed settings are saved",
+                      d.userFile, aside);
+        } else if (std::filesystem::exists(std::filesystem::symlink_status(d.userFile, ec))) {
+            log::Warn(
+                "settings: {} is not a regular file; the change holds for this run and is not "
+                "saved",
+                d.userFile);
+            return false;
+        }
+        d.userDamaged = false;
+    }
+    std::string why;
+    if (!paths::WriteFileAtomically(d.userFile, DumpJson(d.user, 2) + "\n", &why)) {
+        log::Warn("settings: {}; the change holds for this run and is not saved", why);
+        return false;
+    }
+    return true;
 }
 
 std::string Settings::Text(const std::string& k, const std::string& f) const {

@@ -3,6 +3,7 @@
 // None of them talks to a network; each records what it was asked, for the console and tests.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +122,15 @@ struct StoragePlaces {
 };
 
 // Settings: assets/settings.json, overridden by $XDG_CONFIG_HOME/skyshift/settings.json.
+//
+// Three layers, read as one: the defaults, the player's own file over them, and values set for
+// this run only (the command line's) over both. A change the player makes (Change*) applies at
+// once and, when saving is on, is written to the player's file atomically (docs/controls.md);
+// only the player's own values are written, never the defaults or the run's values.
 class Settings {
 public:
+    Settings();
+    ~Settings();
     static Settings& Of(Runtime& rt);
     // Loads defaults then the user's file over them. A damaged file is reported, ignored and
     // left untouched; a user value of the wrong kind keeps the default. False when anything
@@ -135,17 +143,46 @@ public:
     // The same held to [lo, hi]: a value outside is logged and the nearest bound is used.
     double Number(const std::string& key, double fallback, double lo, double hi) const;
     bool Flag(const std::string& key, bool fallback = false) const;
-    void SetText(const std::string& key, const std::string& value) { text_[key] = value; }
-    void SetNumber(const std::string& key, double v) { numbers_[key] = v; }
-    void SetFlag(const std::string& key, bool v) { flags_[key] = v; }
+    // A list of texts (a control's keys); a value that is not one reads as `fallback`.
+    std::vector<std::string> List(const std::string& key,
+                                  const std::vector<std::string>& fallback = {}) const;
+    // For this run only: read like the file's values, never saved. The player's own Change of
+    // the same key later takes its place.
+    void SetText(const std::string& key, const std::string& value);
+    void SetNumber(const std::string& key, double v);
+    void SetFlag(const std::string& key, bool v);
+    bool SetForRun(const std::string& key) const { return forRun_.count(key) > 0; }
+    // The player's change: applies at once and is saved (when saving is on). False when the file
+    // could not be written (logged; the change still holds for the run).
+    bool ChangeText(const std::string& key, const std::string& value);
+    bool ChangeNumber(const std::string& key, double v);
+    bool ChangeFlag(const std::string& key, bool v);
+    bool ChangeList(const std::string& key, const std::vector<std::string>& value);
+    // Takes the player's own value of `key` away (the default shows again), saved as a change.
+    bool Reset(const std::string& key);
+    // Whether changes are written to the player's file: off for runs that keep nothing (a
+    // screenshot, a console run on a store in memory).
+    void SetSaving(bool on) { saving_ = on; }
+    bool saving() const { return saving_; }
+    const std::string& userFile() const;
+    // Counts every change, so a reader can tell its copy is stale.
+    unsigned revision() const { return revision_; }
     // The raw merged document (bindings and other nested settings), as JSON text.
     std::string raw;
 
 private:
+    struct Docs;
+    bool Change(const std::string& key, const std::string& json);
+    bool Save();
+    void Flatten(bool report);
+    std::unique_ptr<Docs> docs_;
     std::map<std::string, std::string> text_;
     std::map<std::string, double> numbers_;
     std::map<std::string, bool> flags_;
+    std::map<std::string, std::string> forRun_;  // key: its value as JSON
     std::vector<std::string> problems_;
+    bool saving_ = false;
+    unsigned revision_ = 0;
 };
 
 }  // namespace sky

@@ -345,6 +345,120 @@ TEST_F(ServicesTest, ADamagedDefaultsFileLeavesTheCallersFallbacks) {
     EXPECT_TRUE(logs.Contains("built-in defaults are used"));
 }
 
+TEST_F(ServicesTest, APlayersChangeIsSavedWithHisOwnValuesOnlyAndTheRunsValuesNever) {
+    const auto defaults = Write(
+        "defaults.json",
+        R"({"volume": 1, "window": {"width": 1280, "height": 720}, "bindings": {"Fire2": ["F"]}})");
+    const auto user = dir / "config" / "user.json";  // the folder is made on the first save
+    auto& s = Settings::Of(rt());
+    ASSERT_TRUE(s.Load(defaults.string(), user.string()));
+    s.SetSaving(true);
+    s.SetNumber("window.width", 640);  // as --size gives it: for this run only
+    const unsigned before = s.revision();
+    EXPECT_TRUE(s.ChangeNumber("volume", 0.25));
+    EXPECT_TRUE(s.ChangeFlag("invertPitch", true));
+    EXPECT_TRUE(s.ChangeList("bindings.Fire2", {"G", "Right Ctrl"}));
+    EXPECT_GT(s.revision(), before);
+    // Applied at once, the run's value still standing.
+    EXPECT_EQ(s.Number("volume"), 0.25);
+    EXPECT_EQ(s.Number("window.width"), 640);
+    EXPECT_EQ(s.List("bindings.Fire2"), (std::vector<std::string>{"G", "Right Ctrl"}));
+    EXPECT_NE(s.raw.find("Right Ctrl"), std::string::npos);
+    const auto saved = nlohmann::json::parse(Read(user));
+    EXPECT_EQ(saved, nlohmann::json::parse(
+                         R"({"volume": 0.25, "invertPitch": true,
+                             "bindings": {"Fire2": ["G", "Right Ctrl"]}})"));
+    EXPECT_EQ(fs::status(user).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto& e : fs::directory_iterator(user.parent_path()))
+        EXPECT_EQ(e.path(), user) << "left behind";
+    // The next start finds them; the run's width is gone with the run.
+    ASSERT_TRUE(s.Load(defaults.string(), user.string()));
+    EXPECT_EQ(s.Number("volume"), 0.25);
+    EXPECT_TRUE(s.Flag("invertPitch"));
+    EXPECT_EQ(s.Number("window.width"), 1280);
+    // The player's own change of a run's value replaces it, and is kept.
+    s.SetSaving(true);
+    s.SetNumber("window.width", 640);
+    EXPECT_TRUE(s.ChangeNumber("window.width", 1600));
+    EXPECT_EQ(s.Number("window.width"), 1600);
+    EXPECT_EQ(nlohmann::json::parse(Read(user))["window"]["width"], 1600);
+    // A reset takes the player's value away: the default shows again.
+    EXPECT_TRUE(s.Reset("bindings.Fire2"));
+    EXPECT_EQ(s.List("bindings.Fire2"), (std::vector<std::string>{"F"}));
+    EXPECT_FALSE(nlohmann::json::parse(Read(user))["bindings"].contains("Fire2"));
+}
+
+TEST_F(ServicesTest, AChangeKeepsWhatThePlayersFileHeldAndSavingOffWritesNothing) {
+    const auto defaults = Write("defaults.json", R"({"volume": 1, "window": {"width": 1280}})");
+    // Unknown keys, notes and a value of the wrong kind are the player's: kept as they were.
+    const std::string text =
+        R"({"comment": "mine", "volume": "loud", "window": {"width": 900, "title": "x"}})";
+    const auto user = Write("user.json", text);
+    auto& s = Settings::Of(rt());
+    EXPECT_FALSE(s.Load(defaults.string(), user.string()));  // "volume" is reported
+    EXPECT_TRUE(s.ChangeFlag("invertPitch", true));
+    EXPECT_EQ(Read(user), text) << "saving is off: nothing written";
+    s.SetSaving(true);
+    log::Capture logs;
+    EXPECT_TRUE(s.ChangeNumber("window.height", 600));
+    EXPECT_TRUE(logs.lines().empty()) << "reported once, at load";
+    const auto saved = nlohmann::json::parse(Read(user));
+    EXPECT_EQ(saved["comment"], "mine");
+    EXPECT_EQ(saved["volume"], "loud");
+    EXPECT_EQ(saved["window"], nlohmann::json::parse(R"({"width": 900, "title": "x",
+                                                          "height": 600})"));
+    EXPECT_EQ(s.Number("volume"), 1);
+}
+
+TEST_F(ServicesTest, ADamagedSettingsFileIsMovedAsideByTheFirstChangeNeverWrittenOver) {
+    const auto defaults = Write("defaults.json", R"({"volume": 1})");
+    const std::string damaged = R"({"volume": 0.2, "gara)";
+    const auto user = Write("user.json", damaged);
+    auto& s = Settings::Of(rt());
+    EXPECT_FALSE(s.Load(defaults.string(), user.string()));
+    s.SetSaving(true);
+    log::Capture logs;
+    EXPECT_TRUE(s.ChangeNumber("volume", 0.5));
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("user.json.damaged-", 0) == 0)
+            aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(Read(aside[0]), damaged);
+    EXPECT_TRUE(logs.Contains("the damaged " + user.string() + " is kept as " + aside[0].string()))
+        << ::testing::PrintToString(logs.lines());
+    EXPECT_EQ(nlohmann::json::parse(Read(user)), nlohmann::json::parse(R"({"volume": 0.5})"));
+}
+
+TEST_F(ServicesTest, ASettingsFileThatCannotBeWrittenKeepsTheChangeForTheRunAndSaysSo) {
+    const auto defaults = Write("defaults.json", R"({"volume": 1})");
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* logged;
+    };
+    Write("file", "not a folder");
+    fs::create_directories(dir / "folder.json");
+    const Case cases[] = {
+        {"a file where its folder should be", dir / "file" / "user.json", "cannot write"},
+        {"a folder in the file's place", dir / "folder.json", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& s = Settings::Of(rt());
+        s.Load(defaults.string(), c.file.string());
+        s.SetSaving(true);
+        log::Capture logs;
+        EXPECT_FALSE(s.ChangeNumber("volume", 0.5));
+        EXPECT_EQ(s.Number("volume"), 0.5);
+        EXPECT_TRUE(logs.Contains(c.logged)) << ::testing::PrintToString(logs.lines());
+        EXPECT_TRUE(logs.Contains("the change holds for this run and is not saved"));
+    }
+    EXPECT_EQ(Read(dir / "file"), "not a folder");
+    EXPECT_TRUE(fs::is_empty(dir / "folder.json"));
+}
+
 TEST_F(ServicesTest, TheShippedSettingsHoldEverythingTheFrontEndsRead) {
     auto& s = Settings::Of(rt());
     ASSERT_TRUE(s.Load((rt().assetsDir() / "settings.json").string(), ""));
