@@ -46,7 +46,8 @@ void FlightModel::FixedUpdate() {
     }
     t.SetRotation(math::Slerp(t.rotation(), targetRotation, rotationRate * dt));
     commanded_ = t.forward() * (cruiseSpeed + throttleSpeed);
-    if (t.position().y >= ceiling) commanded_.y = 0;
+    // At the ceiling only a climb is held; a dive from up there still descends.
+    if (t.position().y >= ceiling && commanded_.y > 0) commanded_.y = 0;
 
     if (body) {
         rb->SetAngularVelocity({0, 0, 0});  // the orientation is ours, not the solver's

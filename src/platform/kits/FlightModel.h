@@ -22,7 +22,7 @@ public:
     float maxSpeed = 40.f;      // throttle speed at full speed-up
     float rotationRate = 8.f;   // how fast the body follows the target orientation, per second
     float damping = 3.f;        // velocity blending per second with direct velocity off
-    float ceiling = 150.f;      // no climbing at or above this height
+    float ceiling = 150.f;      // no climbing at or above this height (diving is free)
     float autoTurnRate = 1.5f;  // autopilot: turning toward the target point, per second
     Ref<WeaponRack> weaponRack;
 

@@ -64,23 +64,53 @@ TEST_F(FlightModelTest, TurnAddsAndSpeedUpIgnoresNegativeAndClampsTheLerp) {
     EXPECT_FLOAT_EQ(f.throttleSpeed, 40.f);
 }
 
-TEST_F(FlightModelTest, NoClimbAtOrAboveHeight150) {
+// The ceiling holds a climb, never a dive: an aircraft that reached height 150 used to fly level
+// there for good, whatever the stick said.
+TEST_F(FlightModelTest, TheCeilingHoldsAClimbButNotADive) {
     struct Case {
+        const char* what;
         float height;
-        bool climbs;
+        float noseUp;     // degrees above the horizon (negative: diving)
+        float maxHeight;  // the highest it may reach in 3 s
+        bool descends;    // at least 10 below the start after 3 s
     };
-    for (Case c : {Case{149.f, true}, Case{150.f, false}, Case{170.f, false}}) {
-        auto& f = Plane({0, c.height, 0}, {-30, 0, 0});  // nose up
+    constexpr float kStep = 0.02f, kCruise = 15.f;
+    // The throttle rises toward the cruise speed: at most twice the cruise speed in all.
+    const float oneStep = 2.f * kCruise * kStep;
+    const Case cases[] = {
+        {"below the ceiling a climb climbs to it", 140.f, 30.f, 150.f + oneStep, false},
+        {"level at the ceiling stays at it", 150.f, 0.f, 150.f, false},
+        {"climbing at the ceiling is held", 150.f, 30.f, 150.f, false},
+        {"climbing above the ceiling is held", 170.f, 30.f, 170.f, false},
+        {"a dive from the ceiling descends", 150.f, -30.f, 150.f, true},
+        {"a dive from above the ceiling descends", 170.f, -30.f, 170.f, true},
+    };
+    for (const Case& c : cases) {
+        auto& f = Plane({0, c.height, 0}, {-c.noseUp, 0, 0});
         f.rotationRate = 0;
-        f.cruiseSpeed = 15;
+        f.cruiseSpeed = kCruise;
         f.throttleSpeed = 0;
-        Step(1, 0.02);
-        const Vec3 v = (*f.GetComponent<Rigidbody>()).velocity();
-        EXPECT_EQ(v.y > 0.1f, c.climbs) << c.height;
-        if (!c.climbs) {
-            EXPECT_EQ(v.y, 0.f);
+        float hi = c.height;
+        for (int i = 0; i < 150; ++i) {
+            Step(1, kStep);
+            hi = std::max(hi, f.transform().position().y);
         }
-        EXPECT_NEAR(glm::length(Vec2(v.x, v.z)), 15.f * std::cos(glm::radians(30.f)), 0.01f);
+        const float end = f.transform().position().y;
+        EXPECT_LE(hi, c.maxHeight + 1e-3f) << c.what;
+        if (c.descends) {
+            EXPECT_LT(end, c.height - 10.f) << c.what;
+        } else {
+            EXPECT_GE(end, std::min(c.height, 150.f) - 1e-3f) << c.what;
+        }
+        // Holding the climb takes only the vertical part away; a dive keeps its angle.
+        const Vec3 v = (*f.GetComponent<Rigidbody>()).velocity();
+        const float ground = glm::length(Vec2(v.x, v.z));
+        EXPECT_GT(ground, kCruise * 0.8f) << c.what;
+        if (c.descends) {
+            EXPECT_NEAR(v.y / ground, -std::tan(glm::radians(30.f)), 1e-3f) << c.what;
+        } else if (c.height >= 150.f || end >= 150.f) {
+            EXPECT_EQ(v.y, 0.f) << c.what;
+        }
         rt().Destroy(f.gameObject());
         Step(1, 0);
     }
