@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,39 @@ TEST_F(GarageScenesTest, CustomGaragePaintsAnOpenCarAndSelectsItForTheMission) {
     EXPECT_EQ(Scene(), "garage_scene");
     Advance(0.3);
     EXPECT_EQ(Scene(), "GamePlay");
+    EXPECT_EQ(Problems(), "");
+}
+
+// The custom garage's screen is one drag area over the view: a drag on it turns the camera that
+// shows the car (it used to turn only the see-through area itself).
+TEST_F(GarageScenesTest, ADragOnTheCustomGarageScreenTurnsTheViewOfTheCar) {
+    OpenGarage("garage_custom.json");
+    UISystem& ui = UISystem::Of(rt());
+    Transform& cam = Find("/FreeLookCameraRig/Pivot/Main Camera").transform();
+    Transform& pad = Find("/Canvas/TouchPad").transform();
+    const Vec3 carAt = Find("/CarStand").transform().position();
+    auto heading = [](Vec3 v) { return std::atan2(v.x, v.z); };
+    const Vec3 before = cam.forward();
+    const Vec2 middle = ui.screenSize * 0.5f;
+    ASSERT_NE(ui.PointerDown(middle), nullptr);
+    for (int i = 1; i <= 40; ++i) {  // down and a little sideways, one move a frame
+        ui.Drag(middle + Vec2(2.f * i, 10.f * i), {2, 10});
+        Step();
+    }
+    ui.PointerUp(middle + Vec2(80, 400));
+    Step();
+    const Vec3 after = cam.forward();
+    auto degreesBetween = [](Vec3 a, Vec3 b) {
+        return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.f, 1.f)));
+    };
+    EXPECT_GT(degreesBetween(before, after), 5.f) << "the drag did not turn the camera";
+    EXPECT_LT(after.y, before.y) << "a drag down tilts the view down";
+    // Still turned toward the car, which stays in the picture: the look-at keeps the heading,
+    // the drag gives the tilt.
+    const Vec3 toCar = glm::normalize(carAt - cam.position());
+    EXPECT_NEAR(heading(after), heading(toCar), 1e-3f);
+    EXPECT_LT(degreesBetween(after, toCar), 20.f);
+    EXPECT_EQ(pad.rotation(), Quat(1, 0, 0, 0));
     EXPECT_EQ(Problems(), "");
 }
 
