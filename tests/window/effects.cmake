@@ -2,7 +2,10 @@
 # crosshair in both forms (green 00FF96, where the weapon's rounds would meet the world), a tracer
 # the frames after a shot (FFEB73), the amber lock bracket round the locked enemy car ahead
 # (FFB000), the red flash at the edge toward the enemy after a hit (the top: it is ahead), and the
-# fireball of an enemy killed beside the car (F08C28). Each picture is a short script, then a few
+# fireball of an enemy killed beside the car (F08C28); where the enemies are: the red arrow
+# (FF4646) on the right edge toward the car off the screen there, the amber "HOMING" under the
+# crosshair inside the mission's homing zone, the cyan lead mark (5AE6FF) ahead of the jet in
+# the flying view. Each picture is a short script, then a few
 # drawn frames.
 if(XVFB_RUN)
   set(fx ${shots}/effects)
@@ -31,6 +34,12 @@ if(XVFB_RUN)
   add_test(NAME window.check.fx_damage COMMAND png_check ${fx}/hurt.png --differs-from ${fx}/fly.png 360 0 580 50)
   add_test(NAME window.check.fx_explosion
            COMMAND png_check ${fx}/kill.png --has 440 380 840 680 F08C28 5000 --differs-from ${fx}/near.png 440 380 840 680)
+  add_test(NAME window.check.fx_enemy_arrow
+           COMMAND png_check ${fx}/near.png --has 1180 300 1279 420 FF4646 40 --has 590 238 690 258 FFB000 20)
+  add_test(NAME window.check.fx_lead COMMAND png_check ${fx}/fly.png --has 700 180 820 280 5AE6FF 30)
+  set_tests_properties(window.check.fx_enemy_arrow PROPERTIES DEPENDS window.shot.fx_near)
+  set_tests_properties(window.check.fx_lead PROPERTIES DEPENDS window.shot.fx_fly)
+  set_tests_properties(window.check.fx_enemy_arrow window.check.fx_lead PROPERTIES LABELS window TIMEOUT 60)
   set_tests_properties(window.check.fx_crosshair_road PROPERTIES DEPENDS window.shot.fx_road)
   set_tests_properties(window.check.fx_crosshair_flying window.check.fx_lock PROPERTIES DEPENDS window.shot.fx_fly)
   set_tests_properties(window.check.fx_tracer PROPERTIES DEPENDS window.shot.fx_fire)

@@ -9,8 +9,11 @@
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 
+#include "combat/GetWeaponLauncher.h"
 #include "gameplay/PT07GamePlay.h"
+#include "platform/kits/EnemyAircraft.h"
 #include "platform/kits/FlightHud.h"
+#include "platform/kits/FlightModel.h"
 #include "platform/kits/Health.h"
 #include "platform/kits/Launcher.h"
 #include "platform/kits/Munition.h"
@@ -33,6 +36,10 @@ constexpr float kShakeTime = 0.3f;
 constexpr float kRecentShot = 2.5f;  // a hit this soon after the player fired is the player's
 constexpr float kLowHealth = 0.3f;   // of the mission's hit points
 constexpr float kAimRange = 250.f;
+constexpr float kMarkRange = 600.f;   // enemies marked up to this far
+constexpr float kRoundSpeed = 220.f;  // the player's gun rounds
+constexpr float kLeadRange = 330.f;   // as far as they fly
+constexpr float kLeadCone = 30.f;     // degrees off the nose for a lead mark
 
 // A deterministic spread for the look (the game's own random source is the game's).
 float Rand(unsigned& s) {
@@ -201,7 +208,16 @@ void Effects::EndFrame() {
         t.position = o.transform().position();
         t.size = SizeOf(o);
         if (it != known.end()) {
-            const int before = tracked_[it->second].hp;
+            const Tracked& was = tracked_[it->second];
+            // Bodies move on the physics steps, which some frames lack: the velocity is the last
+            // move over the time since the one before.
+            t.velocity = was.velocity;
+            t.still = was.still + dt;
+            if (t.position != was.position && running) {
+                t.velocity = (t.position - was.position) / std::max(t.still, 1e-3f);
+                t.still = 0;
+            }
+            const int before = was.hp;
             if (t.hp < before && before > 0) {
                 if (&o == me)
                     playerHit = true;
@@ -225,6 +241,122 @@ void Effects::EndFrame() {
         if (play) play("Beep", 0.6f);
     }
     if (!lowHealth_) lowBeep_ = 0;
+}
+
+void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, float k) const {
+    auto* holder = me.GetComponent<GetWeaponLauncher>();
+    Launcher* l = holder ? holder->wp.get() : nullptr;
+    if (!l) return;
+    // Missiles home only where the mission lets them; elsewhere they fly straight.
+    const char* text = l->homing ? "HOMING" : "NO HOMING";
+    const ImU32 col = l->homing ? Col(255, 176, 0, 1) : Col(220, 220, 220, 0.75f);
+    ImFont* font = ImGui::GetFont();
+    const float size = 15 * k;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text);
+    const ImVec2 at(x - ts.x / 2, y);
+    dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), text);
+    dl->AddText(font, size, at, col, text);
+}
+
+void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fw,
+                          float fh) const {
+    const float k = fh / 720.f, margin = 30 * k;
+    ImFont* font = ImGui::GetFont();
+    const Vec3 eye = camera.position();
+    const ImU32 red = Col(255, 70, 70, 1), shade = Col(0, 0, 0, 0.7f);
+    auto label = [&](const std::string& text, ImVec2 at, float size) {
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+        const ImVec2 p(at.x - ts.x / 2, at.y - ts.y / 2);
+        dl->AddText(font, size, ImVec2(p.x + k, p.y + k), shade, text.c_str());
+        dl->AddText(font, size, p, Col(255, 225, 225, 1), text.c_str());
+    };
+    Object* me = Player();
+    const FlightModel* flight = me ? me->GetComponent<FlightModel>() : nullptr;
+    const Tracked* lead = nullptr;
+    float leadScore = 0;
+    for (const Tracked& t : tracked_) {
+        const Object* o = t.object.get();
+        if (!o || !o->activeInHierarchy() || o->destroyed() || !o->CompareTag("Enemy")) continue;
+        const Vec3 p = o->transform().position();
+        const float dist = math::Distance(p, eye);
+        if (dist > kMarkRange) continue;
+        const char* kind = o->GetComponent<EnemyAircraft>() ? "jet" : "car";
+        const glm::vec4 c = vp * glm::vec4(p + Vec3(0, t.size * 0.6f, 0), 1);
+        ImVec2 s(0, 0);
+        bool inView = c.w > 0.05f;
+        if (inView) {
+            s = ImVec2((c.x / c.w * 0.5f + 0.5f) * fw, (0.5f - c.y / c.w * 0.5f) * fh);
+            inView = s.x >= margin && s.x <= fw - margin && s.y >= margin && s.y <= fh - margin;
+        }
+        if (inView) {
+            // A small red chevron over it, pointing down at it.
+            const float r = 7 * k;
+            const ImVec2 a(s.x - r, s.y - 2 * r - 4 * k), b(s.x + r, s.y - 2 * r - 4 * k),
+                tip(s.x, s.y - 4 * k);
+            dl->AddTriangleFilled(a, b, tip, red);
+            dl->AddTriangle(a, b, tip, shade, 1.5f * k);
+            if (dist > 80)
+                label(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
+        } else {
+            // Off the screen or behind: an arrow on the edge, pointing the way to turn.
+            Vec2 d(c.x, -c.y);
+            if (c.w < 0) d = -d;
+            if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
+            d = glm::normalize(d);
+            // Below the counters along the top, inside the other edges.
+            const float hx = fw / 2 - margin, hy = d.y < 0 ? fh / 2 - 96 * k : fh / 2 - margin;
+            const float reach = std::min(std::abs(d.x) > 1e-4f ? hx / std::abs(d.x) : 1e9f,
+                                         std::abs(d.y) > 1e-4f ? hy / std::abs(d.y) : 1e9f);
+            const ImVec2 at(fw / 2 + d.x * reach, fh / 2 + d.y * reach);
+            const Vec2 n(-d.y, d.x);
+            const float len = 16 * k, half = 10 * k;
+            const ImVec2 tip(at.x + d.x * len * 0.6f, at.y + d.y * len * 0.6f),
+                l(at.x - d.x * len * 0.4f + n.x * half, at.y - d.y * len * 0.4f + n.y * half),
+                r(at.x - d.x * len * 0.4f - n.x * half, at.y - d.y * len * 0.4f - n.y * half);
+            dl->AddTriangleFilled(tip, l, r, red);
+            dl->AddTriangle(tip, l, r, shade, 1.5f * k);
+            label(fmt::format("{} {:.0f}", kind, dist),
+                  ImVec2(at.x - d.x * 34 * k, at.y - d.y * 22 * k), 14 * k);
+        }
+        // The lead mark goes to the nearest enemy near the nose, in the air.
+        if (flight && me) {
+            const Vec3 to = p - me->transform().position();
+            const float along = glm::length(to);
+            if (along > 1e-3f && along < kLeadRange) {
+                const float off = glm::degrees(std::acos(
+                    std::clamp(glm::dot(to / along, me->transform().forward()), -1.f, 1.f)));
+                const float score = along * (1 + off / 10);
+                if (off < kLeadCone && (!lead || score < leadScore)) lead = &t, leadScore = score;
+            }
+        }
+    }
+    if (!lead || !me) return;
+    // Where the rounds meet it if it keeps its course: its place after their flight time.
+    const Object* o = lead->object.get();
+    auto* rack = me->GetComponent<WeaponRack>();
+    Launcher* guns = rack && rack->launchers.size() > 1 ? rack->launchers[1].get() : nullptr;
+    const Transform& m =
+        guns ? (guns->muzzle ? guns->muzzle->transform() : guns->transform()) : me->transform();
+    const Vec3 p = o->transform().position();
+    Vec3 meet = p;
+    for (int i = 0; i < 3; ++i)
+        meet = p + lead->velocity * (math::Distance(meet, m.position()) / kRoundSpeed);
+    auto project = [&](const Vec3& q, ImVec2* out) {
+        const glm::vec4 c = vp * glm::vec4(q, 1);
+        if (c.w <= 0.05f) return false;
+        *out = ImVec2((c.x / c.w * 0.5f + 0.5f) * fw, (0.5f - c.y / c.w * 0.5f) * fh);
+        return true;
+    };
+    ImVec2 at, from;
+    if (!project(meet, &at) || !project(p, &from)) return;
+    const ImU32 cyan = Col(90, 230, 255, 1);
+    dl->AddLine(from, at, Col(90, 230, 255, 0.5f), 1.5f * k);
+    for (int pass = 0; pass < 2; ++pass) {
+        const ImU32 col = pass == 0 ? shade : cyan;
+        const float th = (pass == 0 ? 4.f : 2.f) * k, r = 9 * k;
+        dl->AddQuad(ImVec2(at.x, at.y - r), ImVec2(at.x + r, at.y), ImVec2(at.x, at.y + r),
+                    ImVec2(at.x - r, at.y), col, th);
+    }
 }
 
 glm::mat4 Effects::Shake() const {
@@ -312,6 +444,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         if (Object* c = gp->controllesBt.get(); c && c->activeInHierarchy())
             playing = std::abs(c->transform().lossyScale().x) > 1e-3f;
 
+    if (playing) DrawEnemies(dl, vp, camera, fw, fh);
     if (playing) {
         // The crosshair: where the current weapon's rounds would meet the world.
         Launcher* l = nullptr;
@@ -339,6 +472,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
                     dl->AddLine(ImVec2(c.x, c.y + r - gap), ImVec2(c.x, c.y + r + len), col, th);
                     dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
                 }
+                DrawHoming(dl, *me, c.x, c.y + r + len + 6 * k, k);
                 if (marker_ > 0) {  // the hit marker: an X round the crosshair
                     const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
                     for (int sx : {-1, 1})

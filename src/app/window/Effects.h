@@ -48,6 +48,8 @@ private:
         const sky::Object* raw = nullptr;  // only compared: the handle reads empty once destroyed
         int hp = 0;
         sky::Vec3 position{0, 0, 0};
+        sky::Vec3 velocity{0, 0, 0};  // from the last two frames that moved it
+        float still = 0;              // seconds since it last moved
         float size = 2;
     };
     struct Shot {
@@ -71,6 +73,12 @@ private:
     };
 
     sky::Object* Player() const;
+    // Where each enemy is: a mark over the ones in view, an arrow at the screen's edge toward the
+    // others; in the air, the lead mark where the guns must point to meet the nearest one ahead.
+    void DrawEnemies(ImDrawList* dl, const glm::mat4& viewProj, const sky::Transform& camera,
+                     float w, float h) const;
+    // The missiles' homing: on or off here, said under the crosshair.
+    void DrawHoming(ImDrawList* dl, const sky::Object& me, float x, float y, float k) const;
     void Death(const sky::Vec3& at, float size);
     void PlayerHit(const std::vector<Shot>& gone);
 
