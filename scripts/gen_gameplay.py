@@ -121,6 +121,11 @@ def write_prefab(name, tree):
     emit(os.path.join(PREFABS, name + ".json"), tree)
 
 
+# The traffic's paints, one per car (the window picks them; the game never sees them).
+TRAFFIC_COLOURS = ["#D8D8D8", "#202226", "#1F4E9A", "#B3241E", "#E0C040", "#3C7A48", "#8A8F96",
+                   "#F2F2EE", "#6A3A8A", "#C8702A"]
+
+
 def prefabs():
     write_prefab("PlayerRound", obj("PlayerRound", [
         comp("Munition", damage=25, speed=220, lifeTime=1.5),
@@ -164,7 +169,8 @@ def prefabs():
         comp("DamageManager", HP=150, HitSound=["Hit"], Effect="prefab:EnemyWreck",
              OnFireParticle="/EnemyCar/Fire"),
         comp("EnemyDead"),
-        comp("EnemyDistance")], tag="Enemy", children=[
+        comp("EnemyDistance"),
+        comp("ModelRenderer", model="enemy_car.gltf")], tag="Enemy", children=[
         mesh("Body", "EnemyBody", position=(0, 0.6, 0), scale=(2.2, 0.9, 4.4)),
         mesh("Cabin", "CarGlass", position=(0, 1.3, -0.3), scale=(1.8, 0.6, 2.2)),
         obj("Gun", [comp("Launcher", munition="prefab:EnemyRound", fireRate=0.6,
@@ -181,7 +187,9 @@ def prefabs():
              orbitHeight=45),
         comp("DamageManager", HP=100, HitSound=["Hit"], Effect="prefab:JetWreck",
              OnFireParticle="/EnemyJet/Fire"),
-        comp("Plane_AI")], tag="Enemy", children=[
+        comp("Plane_AI"),
+        # Stretched in x for its collider: the model keeps its own shape.
+        comp("ModelRenderer", model="enemy_jet.gltf", scaled=False)], tag="Enemy", children=[
         mesh("Body", "EnemyBody", scale=(0.12, 1, 5)),
         mesh("Wings", "Metal", scale=(0.6, 0.15, 1.6)),
         mesh("Tail", "Metal", position=(0, 0.6, -2.2), scale=(0.03, 1.2, 0.8)),
@@ -193,7 +201,8 @@ def prefabs():
     write_prefab("TrafficCar", obj("TrafficCar", [
         comp("TrafficCar", speed=9),
         comp("BoxCollider", size=[2, 1.4, 4.2], center=[0, 0.7, 0]),
-        comp("DamageManager", HP=60, HitSound=["Hit"], Effect="prefab:TrafficWreck")],
+        comp("DamageManager", HP=60, HitSound=["Hit"], Effect="prefab:TrafficWreck"),
+        comp("ModelRenderer", model="traffic_car.gltf", tints=TRAFFIC_COLOURS)],
         tag="TrafficCar", children=[
         mesh("Body", "TrafficBody", position=(0, 0.6, 0), scale=(2, 0.9, 4.2)),
         mesh("Cabin", "CarGlass", position=(0, 1.25, -0.2), scale=(1.7, 0.6, 2))]))
@@ -251,7 +260,9 @@ def fly_bike():
         comp("PlayerController"),
         comp("GetWeaponLauncher", wp="/FlyBike/Missiles"),
         comp("CollisionScript"),
-        comp("Plane_Player")], tag="Player", active=False, position=(0, 20, 0), children=[
+        comp("Plane_Player"),
+        comp("ModelRenderer", model="flyer.gltf")], tag="Player", active=False, position=(0, 20, 0),
+        children=[
         mesh("Body", "CarBody", scale=(2.2, 0.9, 4.6)),
         mesh("Wings", "Metal", position=(0, 0, -0.4), scale=(6, 0.15, 1.6)),
         mesh("Fan", "Rim", position=(0, 0.6, -1.8), scale=(1.4, 0.1, 1.4), shape=CYLINDER),

@@ -12,7 +12,7 @@ player=(
   build-essential cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   libsqlite3-dev libbullet-dev
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev libtinygltf-dev
   libgl1-mesa-dri fonts-dejavu-core
 )
 # The tests and benchmarks, the window tests under Xvfb, the fuzz targets (clang), the layout

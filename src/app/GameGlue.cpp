@@ -8,6 +8,7 @@
 #include "app/console/Console.h"
 #include "app/console/Inspect.h"
 #include "platform/core/JsonText.h"
+#include "platform/core/Registry.h"
 #include "platform/kits/Health.h"
 #include "platform/physics/Rigidbody.h"
 #include "progress/Manager.h"
@@ -69,6 +70,11 @@ nlohmann::json StateDigest(console::Console& console, GameHost& host) {
     std::string all;
     rt.ForEachObject([&](Object& o) {
         json j = console::ObjectToJson(o);
+        // What only drawing needs is no part of the game's state: the window, which builds it,
+        // and the console, which does not, agree on the digest.
+        for (auto& c : o.components())
+            if (ComponentRegistry::Instance().IsLookOnly(c->typeName()))
+                j["components"].erase(c->typeName());
         const Quat q = o.transform().rotation();
         j["rotation"] = json::array({q.w, q.x, q.y, q.z});
         const std::string text = DumpJson(j);

@@ -80,6 +80,7 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     RuntimeOptions ro;
     ro.assetsDir = o.assets;
     ro.seed = o.seed;
+    ro.looks = o.looks;
     rt_ = std::make_unique<Runtime>(ro);
     Runtime& rt = *rt_;
 

@@ -29,6 +29,8 @@ struct HostOptions {
     std::string userSettings;  // empty: $XDG_CONFIG_HOME/skyshift/settings.json
     // Keys an in-memory store starts with (a replay of a run that began on a kept store).
     std::vector<sky::PreferenceStore::Entry> preload;
+    // Build what only drawing needs (models): the window sets it, the console never does.
+    bool looks = false;
 };
 
 class GameHost {

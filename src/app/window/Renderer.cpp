@@ -9,6 +9,7 @@
 #include <cmath>
 #include <compare>
 #include <functional>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <optional>
@@ -16,6 +17,8 @@
 
 #include "app/window/Effects.h"
 #include "app/window/Meshes.h"
+#include "app/window/Models.h"
+#include "platform/kits/FlightModel.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Services.h"
@@ -156,10 +159,14 @@ struct Renderer::Gpu {
         uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit;
     Texture white;
 
-    MeshGpu& Mesh(sky::Mesh m) {
-        auto it = meshes.find(static_cast<int>(m));
+    MeshGpu& Mesh(sky::Mesh m) { return Mesh(static_cast<int>(m)); }
+    // A primitive mesh by its number, or a model's mesh by the key Upload gave it.
+    MeshGpu& Mesh(int key) {
+        auto it = meshes.find(key);
         if (it != meshes.end()) return it->second;
-        MeshData d = BuildMesh(m);
+        return Upload(key, BuildMesh(static_cast<sky::Mesh>(key)));
+    }
+    MeshGpu& Upload(int key, const MeshData& d) {
         MeshGpu g;
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
@@ -194,8 +201,29 @@ struct Renderer::Gpu {
             glVertexAttribDivisor(7 + c, 1);
         }
         g.count = static_cast<GLsizei>(d.indices.size());
-        return meshes[static_cast<int>(m)] = g;
+        return meshes[key] = g;
     }
+    // Models: loaded once each; their primitives' meshes get keys from kFirstModelMesh on.
+    static constexpr int kFirstModelMesh = 1000;
+    std::unique_ptr<ModelCache> models;
+    std::map<std::pair<const Model*, int>, int> modelMeshes;
+    int MeshOf(const Model& m, int primitive) {
+        auto [it, added] = modelMeshes.try_emplace({&m, primitive}, 0);
+        if (added) {
+            it->second = kFirstModelMesh + static_cast<int>(modelMeshes.size());
+            Upload(it->second, m.primitives[static_cast<std::size_t>(primitive)].mesh);
+        }
+        return it->second;
+    }
+    // The catalogue's material of a model material's name (garage paint reaches the model).
+    std::map<std::string, std::shared_ptr<Material>> namedMaterials;
+    // What the moving parts of each drawn vehicle have turned by.
+    struct Wheels {
+        Vec3 last{0};
+        float lastYaw = 0, spin = 0, steer = 0;
+        bool seen = false;
+    };
+    std::unordered_map<const Object*, Wheels> wheels;
 };
 
 namespace {
@@ -378,9 +406,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glUniform1i(g.uTex, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto draw = [&](sky::Mesh mesh, const glm::mat4& model, const Color& color, const Texture* tex,
+    auto draw = [&](auto mesh, const glm::mat4& model, const Color& color, const Texture* tex,
                     Vec2 offset, Vec2 tiling, bool unlit) {
-        auto& m = g.Mesh(mesh);
+        auto& m = g.Mesh(static_cast<int>(mesh));
         glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
@@ -398,11 +426,117 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     std::vector<ParticleSystem*> emitters;
     std::vector<std::function<void()>> later;  // see-through meshes and sprites
     for (auto& [state, instances] : g.batches) instances.clear();
+    auto solid = [&](int mesh, const glm::mat4& model, const Color& col, const Texture* tex,
+                     Vec2 off, Vec2 tiling, bool unlit) {
+        auto& batch = g.batches[DrawState{
+            mesh, tex, {col.r, col.g, col.b, col.a}, {off.x, off.y, tiling.x, tiling.y}, unlit}];
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+        batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
+    };
+    if (!g.models) g.models = std::make_unique<ModelCache>(rt.assetsDir() / "models");
+    // The model an object shows in place of its primitive meshes, when it or a parent has one.
+    auto replaced = [&](const Object& o) {
+        for (const Object* a = &o; a; a = a->parent())
+            if (auto* mr = a->GetComponent<ModelRenderer>();
+                mr && mr->enabled() && mr->replaces && g.models->Get(mr->model))
+                return true;
+        return false;
+    };
+    auto drawModel = [&](Object& o, const ModelRenderer& mr) {
+        const Model* model = g.models->Get(mr.model);
+        if (!model) return;
+        glm::mat4 at = shown(o);
+        if (!mr.scaled) {
+            // The object's position and turn alone (its scale taken back out).
+            for (int k = 0; k < 3; ++k) at[k] = glm::vec4(glm::normalize(Vec3(at[k])), 0);
+        }
+        // Wheels roll with the distance driven and the front ones steer with the turning.
+        Gpu::Wheels& wh = g.wheels[&o];
+        const Vec3 p = Vec3(at[3]);
+        const Vec3 fwd = glm::normalize(Vec3(at[2]));
+        const float yaw = std::atan2(fwd.x, fwd.z);
+        if (wh.seen && dt > 0) {
+            const float along = glm::dot(p - wh.last, fwd);
+            wh.spin = std::fmod(wh.spin + along / 0.34f, 2 * glm::pi<float>());
+            float turn = yaw - wh.lastYaw;
+            if (turn > glm::pi<float>()) turn -= 2 * glm::pi<float>();
+            if (turn < -glm::pi<float>()) turn += 2 * glm::pi<float>();
+            const float speed = along / dt;
+            const float target =
+                std::abs(speed) > 0.5f ? std::atan(turn / dt * 2.5f / speed) : wh.steer * 0.9f;
+            wh.steer += (std::clamp(target, -0.5f, 0.5f) - wh.steer) * std::min(1.f, dt * 8);
+        }
+        wh.last = p, wh.lastYaw = yaw, wh.seen = true;
+        float throttle = 0.3f;
+        for (const Object* a = &o; a; a = a->parent())
+            if (auto* fm = a->GetComponent<FlightModel>()) {
+                throttle = std::clamp(fm->throttleSpeed / std::max(1.f, fm->maxSpeed), 0.f, 1.f);
+                break;
+            }
+        std::vector<glm::mat4> world(model->nodes.size());
+        for (std::size_t i = 0; i < model->nodes.size(); ++i) {
+            const ModelNode& n = model->nodes[i];
+            glm::mat4 local = n.local;
+            const bool front = n.name == "WheelFL" || n.name == "WheelFR";
+            if (front || n.name == "WheelRL" || n.name == "WheelRR") {
+                if (front) local = glm::rotate(local, wh.steer, Vec3(0, 1, 0));
+                local = glm::rotate(local, wh.spin, Vec3(1, 0, 0));
+            } else if (n.name == "EngineGlow") {
+                local = glm::scale(local, Vec3(1, 1, 0.4f + 1.2f * throttle));
+            }
+            world[i] = (n.parent >= 0 ? world[static_cast<std::size_t>(n.parent)] : at) * local;
+            const bool glow = n.name == "EngineGlow";
+            for (int pi : n.primitives) {
+                const ModelPrimitive& prim = model->primitives[static_cast<std::size_t>(pi)];
+                const ModelMaterial* mm =
+                    prim.material >= 0 ? &model->materials[static_cast<std::size_t>(prim.material)]
+                                       : nullptr;
+                Color col = mm ? mm->color : Color(0.7f, 0.7f, 0.7f, 1);
+                const Texture* tex = nullptr;
+                Vec2 off{0, 0}, tiling{1, 1};
+                bool unlit = false;
+                if (mm && mm->glows()) {
+                    const float k = glow ? 0.35f + 0.65f * throttle : 1.f;
+                    col = Color(mm->emissive.x * k, mm->emissive.y * k, mm->emissive.z * k, col.a);
+                    unlit = true;
+                } else if (mm && mm->name == "Paint" && !mr.tints.empty()) {
+                    const auto h = std::hash<const void*>()(&o) >> 4;
+                    col = mr.tints[h % mr.tints.size()];
+                } else if (mm && !mm->name.empty()) {
+                    auto [it, added] = g.namedMaterials.try_emplace(mm->name);
+                    if (added) it->second = rt.assets().Find<Material>(mm->name);
+                    if (const Material* cm = it->second.get()) {
+                        col = cm->color;
+                        tex = cm->mainTexture.get();
+                        off = cm->GetTextureOffset("_MainTex");
+                        if (cm->HasFloat("_Tiling")) tiling = Vec2(cm->GetFloat("_Tiling"));
+                        unlit = cm->shader == "Unlit";
+                    }
+                }
+                const int key = g.MeshOf(*model, pi);
+                if (col.a < 0.999f)
+                    later.push_back(
+                        [=, &draw, m = world[i]] { draw(key, m, col, tex, off, tiling, unlit); });
+                else
+                    solid(key, world[i], col, tex, off, tiling, unlit);
+            }
+        }
+        if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
+            glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
+                           glm::rotate(glm::mat4(1), yaw, Vec3(0, 1, 0)) *
+                           glm::scale(glm::mat4(1), Vec3(2.4f, 1, 4.8f));
+            shadows.emplace_back(sh, std::clamp(1.f - p.y / 60.f, 0.1f, 0.6f));
+        }
+    };
     rt.ForEachObject([&](Object& o) {
         if (o.destroyed() || !o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
             if (!c->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+            if (auto* model = dynamic_cast<ModelRenderer*>(c.get())) {
+                drawModel(o, *model);
+            } else if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+                if (replaced(o)) continue;
                 const Material* mat = mr->drawnMaterial();
                 const glm::mat4 model = shown(o);
                 const Color col = mat ? mat->color : Color(0.8f, 0.8f, 0.8f, 1);
@@ -417,14 +551,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                         draw(mesh, model, col, tex, off, tiling, unlit);
                     });
                 } else {
-                    auto& batch = g.batches[DrawState{static_cast<int>(mr->mesh),
-                                                      tex,
-                                                      {col.r, col.g, col.b, col.a},
-                                                      {off.x, off.y, tiling.x, tiling.y},
-                                                      unlit}];
-                    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-                    batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
-                    batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
+                    solid(static_cast<int>(mr->mesh), model, col, tex, off, tiling, unlit);
                 }
                 if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
                     const Vec3 p = Vec3(shown(o)[3]);
@@ -452,7 +579,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glUniform1i(g.uInstanced, 1);
     for (auto& [state, instances] : g.batches) {
         if (instances.empty()) continue;
-        auto& m = g.Mesh(static_cast<sky::Mesh>(state.mesh));
+        auto& m = g.Mesh(state.mesh);
         glUniform4f(g.uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
         glUniform1i(g.uHasTex, state.tex ? 1 : 0);
         glUniform2f(g.uOffset, state.offsetTiling[0], state.offsetTiling[1]);

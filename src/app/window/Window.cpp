@@ -160,6 +160,7 @@ int Run(Options o) {
     // A recording starts from a clock its replay can name.
     if (!o.record.empty() && !o.host.clock) o.host.clock = GameHost::LocalNow();
     o.host.analyticsFile = o.screenshot.empty();
+    o.host.looks = true;  // the models this window draws
 
     GameHost game;
     if (!game.Init(o.host, &err)) return crash::Fatal(err);

@@ -18,6 +18,9 @@ public:
         std::string name;
         std::function<std::unique_ptr<Component>()> create;
         unsigned phases = 0;
+        // Only what draws the scene needs it (a model to show): a Runtime without looks skips it
+        // in scene files, and the game's state leaves it out.
+        bool lookOnly = false;
     };
     static ComponentRegistry& Instance();
     // Two types under one name would make scene files build the wrong one: that stops the
@@ -27,6 +30,16 @@ public:
         if (entries_.count(name)) Duplicate(name);
         entries_[name] = Entry{name, [] { return std::make_unique<T>(); }, detail::PhasesOf<T>()};
         return true;
+    }
+    template <class T>
+    bool RegisterLook(const char* name) {
+        Register<T>(name);
+        entries_[name].lookOnly = true;
+        return true;
+    }
+    bool IsLookOnly(std::string_view name) const {
+        const Entry* e = Find(name);
+        return e && e->lookOnly;
     }
     const Entry* Find(std::string_view name) const;
     std::vector<std::string> Names() const;
@@ -39,5 +52,9 @@ private:
 #define SKY_REGISTER_COMPONENT(Type)          \
     static const bool sky_registered_##Type = \
         ::sky::ComponentRegistry::Instance().Register<Type>(#Type)
+// A component only the window's drawing needs (see Entry::lookOnly).
+#define SKY_REGISTER_LOOK_COMPONENT(Type)     \
+    static const bool sky_registered_##Type = \
+        ::sky::ComponentRegistry::Instance().RegisterLook<Type>(#Type)
 
 }  // namespace sky

@@ -98,6 +98,9 @@ struct RuntimeOptions {
     std::filesystem::path assetsDir;  // empty: $SKYSHIFT_ASSETS, else found beside the program
     std::uint64_t seed = 1;
     int asyncLoadFrames = 3;  // an asynchronous load completes this many frames later
+    // Build the components only drawing needs (models): a front-end that draws sets it; the
+    // headless console leaves them out of every scene it loads.
+    bool looks = false;
 };
 
 class Runtime {

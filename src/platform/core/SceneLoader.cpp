@@ -414,6 +414,8 @@ Object* SceneLoader::BuildObject(const json& j, Scene& scene, Object* parent,
                     continue;
                 }
                 const std::string type = cj["type"].get<std::string>();
+                if (!rt_.options().looks && ComponentRegistry::Instance().IsLookOnly(type))
+                    continue;  // nothing here draws it
                 Component* c = o->AddComponentByName(type);
                 if (!c) {
                     errors_.push_back(where + ": unknown component type \"" + type + "\"");

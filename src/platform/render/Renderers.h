@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws: meshes with materials, sprites, cameras, lights, the sky.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -36,6 +37,30 @@ public:
 
 private:
     std::shared_ptr<Material> own_;
+};
+
+// A model from a file under assets/models/ (glTF 2.0), drawn at the object: only the window loads
+// it (the headless console builds no ModelRenderer at all). The model's materials that carry the
+// name of a catalogue material are drawn with that material, so the garage's paint reaches them;
+// its material "Paint" takes one of `tints` per object, when there are any. Parts are found by
+// their node names (docs/scene-format.md lists the ones that move).
+class ModelRenderer : public Component {
+    SKY_COMPONENT(ModelRenderer)
+public:
+    std::string model;  // a file name inside assets/models/
+    // The model stands for the primitive meshes under this object: those are not drawn (sprites
+    // and particles still are).
+    bool replaces = true;
+    // Drawn at the object's own scale; false: at its position and turn alone, the model's size
+    // (an object stretched for its collider keeps a model of the right shape).
+    bool scaled = true;
+    std::vector<Color> tints;
+    void fields(FieldVisitor& v) override {
+        v.field("model", model);
+        v.field("replaces", replaces);
+        v.field("scaled", scaled);
+        v.field("tints", tints);
+    }
 };
 
 class SpriteRenderer : public Component {
