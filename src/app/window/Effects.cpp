@@ -299,8 +299,9 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& 
                 label(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
         } else {
             // Off the screen or behind: an arrow on the edge, pointing the way to turn.
+            // The clip coordinates before the division keep the sides of the view: a target
+            // behind and below points down, not up as its mirrored projection would.
             Vec2 d(c.x, -c.y);
-            if (c.w < 0) d = -d;
             if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
             d = glm::normalize(d);
             // Below the counters along the top, inside the other edges.
