@@ -7,6 +7,7 @@
 #include "app/GameHost.h"
 #include "app/console/Console.h"
 #include "app/console/Inspect.h"
+#include "menus/OptionsMenu.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Registry.h"
 #include "platform/kits/Health.h"
@@ -117,6 +118,15 @@ void AttachGame(console::Console& console, GameHost& host) {
         }
         if (done == 0) *error = "no object tagged \"" + tag + "\" has hit points";
         return done > 0;
+    };
+    // An empty key asks only whether an options screen waits for one.
+    console.bind = [&rt](const std::string& key, std::string* error) {
+        auto* menu = rt.FindObjectOfType<OptionsMenu>();
+        if (!menu || menu->listening().empty()) {
+            *error = "no binding of the options screen is waiting for a key";
+            return false;
+        }
+        return key.empty() || menu->TakeKey(key);
     };
     console.hurt = [&rt](int amount, std::string* error) {
         Object* player = Player(rt);

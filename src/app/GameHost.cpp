@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/console/Script.h"
+#include "menus/OptionsMenu.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/TextFile.h"
 #include "platform/input/Input.h"
@@ -146,6 +147,7 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     // A run that keeps no progress keeps no settings either: the player's changes are written
     // only where the store is a file.
     settings.SetSaving(o.store.has_value());
+    OptionsMenu::ApplyToUi(rt);
     garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
     if (garage_ != "browse" && garage_ != "custom") {
         log::Warn("settings: garage \"{}\" is neither browse nor custom; browse is used", garage_);

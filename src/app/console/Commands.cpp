@@ -184,6 +184,13 @@ bool ParseStore(Command& c, const std::string& text) {
         return false;
     return true;
 }
+bool ParseBind(Command& c, const std::string& text) {
+    // A key's name may hold spaces ("Left Shift"): the rest of the line.
+    if (c.args.empty()) return false;
+    const std::string value = TrimmedRest(text, text.find("bind") + 4);
+    c.args = {value};
+    return !value.empty() && value.size() <= 40;
+}
 bool ParseKill(Command& c, const std::string&) {
     const auto n = c.args.size();
     return n == 1 || (n == 2 && IntAtLeast(c.args[1], 1));
@@ -221,6 +228,7 @@ const std::vector<CommandInfo>& Commands() {
         {"load", "NAME", true, OneWord, &C::DoLoad},
         {"scene", "", false, NoArgs, &C::DoScene},
         {"quit", "", false, NoArgs, &C::DoQuit},
+        {"bind", "KEY | pad BUTTON", true, ParseBind, &C::DoBind},
         {"kill", "TAG [N]", false, ParseKill, &C::DoKill},
         {"hurt", "AMOUNT", false, ParseHurt, &C::DoHurt},
         {"goto", "TAG", false, OneWord, &C::DoGoto},

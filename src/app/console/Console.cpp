@@ -466,6 +466,21 @@ bool Console::AfterHook(const Command& c, bool ok, const std::string& error) {
     return true;
 }
 
+bool Console::DoBind(const Command& c) {
+    if (!bind) return Fail(c, "not available in this build");
+    std::string err;
+    // Refused before its frame when nothing waits for a key, as a tap on no button is.
+    if (!bind("", &err)) return Fail(c, err);
+    const std::string key = c.args[0];
+    auto hook = bind;
+    return Input(c, [this, hook, key] {
+        host_.rt().PostInput([hook, key] {
+            std::string ignored;
+            hook(key, &ignored);
+        });
+    });
+}
+
 bool Console::DoKill(const Command& c) {
     std::string err;
     if (!kill) err = "not available in this build";

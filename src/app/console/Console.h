@@ -51,6 +51,8 @@ public:
     std::function<bool(int amount, std::string* error)> hurt;
     std::function<bool(const std::string& tag, std::string* error)> goTo;
     std::function<nlohmann::json()> state;
+    // The key or pad button pressed for a binding the options screen waits for.
+    std::function<bool(const std::string& key, std::string* error)> bind;
     // Input recorder (replays): sees every command that changes the run, with the frame it takes
     // effect in. `ranFrame` is false for the commands that act between frames (`set`, `pref set`),
     // which take effect before that frame.
@@ -86,6 +88,7 @@ private:
     bool DoScene(const Command& c);
     bool DoQuit(const Command& c);
     bool DoKill(const Command& c);
+    bool DoBind(const Command& c);
     bool DoHurt(const Command& c);
     bool DoGoto(const Command& c);
     bool DoState(const Command& c);

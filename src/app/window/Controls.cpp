@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "menus/OptionsMenu.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/TouchControls.h"
@@ -101,6 +102,14 @@ Controls::Controls(console::Console& con, const std::string& rawSettings, Option
     ReadBindings(rawSettings);
 }
 
+void Controls::Reload(const std::string& rawSettings, Options options) {
+    options_ = options;
+    keys_.clear();
+    opKeys_.clear();
+    padButtons_.clear();
+    ReadBindings(rawSettings);
+}
+
 Controls::~Controls() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
 }
@@ -115,6 +124,25 @@ void Controls::ReadBindings(const std::string& rawSettings) {
     } catch (const std::exception&) {
         return;  // the settings loader has reported it
     }
+    const nlohmann::json* pad = nullptr;
+    if (auto g = all.find("gamepad"); g != all.end() && g->is_object())
+        if (auto b = g->find("buttons"); b != g->end() && b->is_object()) pad = &*b;
+    if (pad)
+        for (auto& [control, list] : pad->items()) {
+            if (control == "comment" || !list.is_array()) continue;
+            for (auto& name : list) {
+                const auto b =
+                    name.is_string()
+                        ? SDL_GameControllerGetButtonFromString(name.get<std::string>().c_str())
+                        : SDL_CONTROLLER_BUTTON_INVALID;
+                if (b == SDL_CONTROLLER_BUTTON_INVALID) {
+                    log::Warn("settings: gamepad.buttons.{}: {} is not a gamepad button", control,
+                              name.dump());
+                    continue;
+                }
+                padButtons_[b].push_back(control);
+            }
+        }
     if (!all.contains("bindings") || !all["bindings"].is_object()) return;
     for (auto& [name, list] : all["bindings"].items()) {
         if (name == "comment") continue;
@@ -176,6 +204,10 @@ void Controls::Button(const std::string& name, bool held) {
     Send(held ? "hold" : "release", {name});
 }
 
+std::string Controls::Listening() const {
+    auto* menu = Rt().FindObjectOfType<OptionsMenu>();
+    return menu ? menu->listening() : std::string();
+}
 bool Controls::PlayControlsUp() const {
     bool up = false;
     Rt().ForEachObject([&](Object& o) {
@@ -319,6 +351,17 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
             const SDL_Keycode k = e.key.keysym.sym;
+            // A binding of the options screen waits: the key is its new one (Escape cancels).
+            if (Listening() == "key" && k != SDLK_F12 && k != SDLK_F1) {
+                // A console line cannot carry ';' or '#' (they join commands and start
+                // comments), so neither can a recording: those keys are not bound.
+                if (const std::string name = SDL_GetKeyName(k);
+                    !name.empty() && name.find_first_of(";#") == std::string::npos)
+                    Send("bind", {name});
+                else
+                    log::Info("options: the key {} cannot be bound", name);
+                break;
+            }
             if (k == SDLK_F1) toggled_ = true;
             if (k == SDLK_F12) shot_ = true;
             const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
@@ -338,6 +381,11 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
             // In play the pad's buttons are controls (read in EndFrame); on the menus they move
             // the focus and press.
             const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            if (Listening() == "pad") {
+                if (const char* name = SDL_GameControllerGetStringForButton(b))
+                    Send("bind", {std::string("pad ") + name});
+                break;
+            }
             const bool play = PlayControlsUp();
             if (b == SDL_CONTROLLER_BUTTON_START)
                 play ? Back() : Confirm();
@@ -402,19 +450,25 @@ void Controls::EndFrame(bool keysForGame) {
         SDL_GameController* pad = entry.second;
         auto stick = [&](SDL_GameControllerAxis a) {
             const float v = SDL_GameControllerGetAxis(pad, a) / 32767.f;
-            return std::abs(v) < 0.15f ? 0.f : v;  // a dead zone around the centre
+            // A dead zone around the centre.
+            return std::abs(v) < options_.deadZone ? 0.f : v * options_.sensitivity;
         };
         axes["Horizontal"] += stick(SDL_CONTROLLER_AXIS_LEFTX);
         axes["Mouse X"] += stick(SDL_CONTROLLER_AXIS_LEFTX) + stick(SDL_CONTROLLER_AXIS_RIGHTX);
         axes["Vertical"] -= stick(SDL_CONTROLLER_AXIS_LEFTY);
         axes["Mouse Y"] -= stick(SDL_CONTROLLER_AXIS_LEFTY) + stick(SDL_CONTROLLER_AXIS_RIGHTY);
         buttons["Forward"] = buttons["Forward"] || stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f;
-        buttons["Fire1"] =
-            buttons["Fire1"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-        buttons["Fire2"] =
-            buttons["Fire2"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
-        buttons["C"] = buttons["C"] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_Y);
+        for (const auto& [b, controls] : padButtons_)
+            if (SDL_GameControllerGetButton(pad, b))
+                for (const std::string& c : controls) buttons[c] = true;
     }
+    if (options_.holdToToggle)
+        for (const char* held : {"Forward", "Fire1", "Fire2"}) {
+            const bool down = buttons[held];
+            if (down && !toggleWasDown_[held]) toggledOn_[held] = !toggledOn_[held];
+            toggleWasDown_[held] = down;
+            buttons[held] = toggledOn_[held];
+        }
     if (options_.invertPitch) axes["Mouse Y"] = -axes["Mouse Y"];
     // Keys and sticks through the assist while the flying form is flown (not while the mouse
     // steers it).

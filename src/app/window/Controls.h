@@ -37,11 +37,19 @@ public:
         // Keys and sticks fly the flying form by attitude: held up it climbs at a steady angle,
         // held sideways it banks and turns, let go it levels out (the mouse flies it raw).
         bool flightAssist = true;
+        // Stick values within this of the centre count as centred; the rest are multiplied by
+        // the sensitivity.
+        float deadZone = 0.15f;
+        float sensitivity = 1.f;
+        // Held controls (cruise, fire) are switched on by one press and off by the next.
+        bool holdToToggle = false;
     };
     // `rawSettings`: the settings file's text, for its "bindings" (a bad entry is logged and
     // skipped).
     Controls(console::Console& con, const std::string& rawSettings, Options options);
     ~Controls();
+    // New settings (the options screen changed them): bindings and options as given.
+    void Reload(const std::string& rawSettings, Options options);
 
     // Before the frame's events: the drawable size (pixels) and the window's size (points).
     void BeginFrame(int drawableWidth, int drawableHeight, int windowWidth, int windowHeight);
@@ -77,11 +85,17 @@ private:
     void Confirm();                      // Return: the focus, else the key's operations
     void Back();                         // Escape's operations
     bool PlayControlsUp() const;
+    // Which binding of the options screen waits for its new input: "key", "pad" or "".
+    std::string Listening() const;
 
     console::Console& con_;
     Options options_;
     std::map<std::string, std::vector<KeyBinding>> keys_;     // by SDL key name
     std::map<std::string, std::vector<std::string>> opKeys_;  // key name: operations to press
+    // Pad button: the button controls it feeds (from the settings' "gamepad.buttons").
+    std::map<SDL_GameControllerButton, std::vector<std::string>> padButtons_;
+    // Hold-to-toggle: held controls switched on, and whether their input was down last frame.
+    std::map<std::string, bool> toggledOn_, toggleWasDown_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     // Sent state: a command goes out only when it changes.
     std::map<std::string, std::string> axes_;

@@ -361,7 +361,7 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& 
 }
 
 glm::mat4 Effects::Shake() const {
-    if (shake_ <= 0) return glm::mat4(1);
+    if (shake_ <= 0 || reduced) return glm::mat4(1);
     const float k = shake_ / kShakeTime;
     const float a = std::sin(now_ * 71.f) * 0.9f * k, b = std::cos(now_ * 53.f) * 0.7f * k;
     return glm::rotate(glm::rotate(glm::mat4(1), glm::radians(a), Vec3(1, 0, 0)), glm::radians(b),
@@ -541,7 +541,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         }
     };
     if (flash_ > 0) {
-        const float a = 0.85f * flash_ / kFlashTime;
+        const float a = (reduced ? 0.25f : 0.85f) * flash_ / kFlashTime;
         if (hitFrom_ == Vec3(0)) {
             for (int s = 0; s < 4; ++s) edge(s, a * 0.7f);
         } else {

@@ -28,6 +28,8 @@ public:
 
     // Sounds by catalogue name (the window's mixer); none without it.
     std::function<void(const std::string& clip, float volume)> play;
+    // Reduced shake and flashes (the player's setting): no camera shake, the damage flash faint.
+    bool reduced = false;
 
     // The 3D part, drawn after the solid scene (depth test on, no depth writes).
     using DrawFn = std::function<void(sky::Mesh, const glm::mat4& model, const sky::Color&)>;

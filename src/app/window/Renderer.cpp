@@ -334,8 +334,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     SceneSettings* settings = rt.FindObjectOfType<SceneSettings>(true);
     Color sky = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
     if (settings && settings->skybox) {
-        const float e =
+        float e =
             settings->skybox->HasFloat("_Exposure") ? settings->skybox->GetFloat("_Exposure") : 1.f;
+        if (reducedFlashes) e = std::min(e, 1.15f);
         const Color c = settings->skybox->color;
         sky = Color(c.r * e, c.g * e, c.b * e, 1);
     }
@@ -767,7 +768,9 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
             turnAddedSince(first);
         }
         if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-            const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
+            const float size = GrownPixelSize(
+                t->text, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
+                ui.textScale, b.x - a.x, b.y - a.y, advance);
             // Words wrap inside the element; a single word (a number, a time) never breaks. Each
             // line takes the text's alignment.
             const float wrap = WrapsWords(t->text) ? std::max(1.f, b.x - a.x) : 0.f;

@@ -19,6 +19,8 @@ public:
     bool Init(std::string* error);
     // The 3D pass for a framebuffer of w x h pixels.
     void DrawScene(sky::Runtime& rt, int w, int h, float dt);
+    // Reduced flashes (the player's setting): the lightning brightens the sky only a little.
+    bool reducedFlashes = false;
     // The 2D pass (call between ImGui::NewFrame and ImGui::Render). `mouse`: the pointer in
     // pixels when there is one over the window, for the button under it to light up.
     void DrawUi(sky::Runtime& rt, int w, int h, const sky::Vec2* mouse = nullptr);

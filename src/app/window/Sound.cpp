@@ -55,6 +55,7 @@ struct Voice {
     std::shared_ptr<std::vector<float>> samples;
     std::size_t pos = 0;
     float volume = 1;
+    bool music = false;
 };
 }  // namespace
 
@@ -63,19 +64,20 @@ struct Sound::Impl {
     std::mutex mutex;
     std::vector<Voice> voices;
     std::map<std::string, std::shared_ptr<std::vector<float>>> cache;
-    std::atomic<bool> paused{false};
-    float master = 1;
+    std::atomic<bool> paused{false}, muted{false};
+    std::atomic<float> master{1}, effects{1}, music{1};
 
     static void Callback(void* user, Uint8* stream, int len) {
         auto* self = static_cast<Impl*>(user);
         float* out = reinterpret_cast<float*>(stream);
         const int n = len / static_cast<int>(sizeof(float));
         std::fill(out, out + n, 0.f);
-        if (self->paused) return;
+        if (self->paused || self->muted) return;
+        const float master = self->master, effects = self->effects, music = self->music;
         std::lock_guard<std::mutex> lock(self->mutex);
         for (auto& v : self->voices)
             for (int i = 0; i < n && v.pos < v.samples->size(); ++i)
-                out[i] += (*v.samples)[v.pos++] * v.volume * self->master;
+                out[i] += (*v.samples)[v.pos++] * v.volume * master * (v.music ? music : effects);
         std::erase_if(self->voices, [](const Voice& v) { return v.pos >= v.samples->size(); });
         for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
     }
@@ -101,15 +103,24 @@ bool Sound::Open() {
     return true;
 }
 
-void Sound::Attach(Runtime& rt, float volume) {
-    impl_->master = std::clamp(volume, 0.f, 1.f);
+void Sound::SetVolumes(float master, float effects, float music) {
+    impl_->master = std::clamp(master, 0.f, 1.f);
+    impl_->effects = std::clamp(effects, 0.f, 1.f);
+    impl_->music = std::clamp(music, 0.f, 1.f);
+}
+
+void Sound::SetMuted(bool muted) {
+    impl_->muted = muted;
+}
+
+void Sound::Attach(Runtime& rt) {
     Impl* impl = impl_.get();
     rt.global<Audio::State>().sink = [impl](const Audio::Event& e, const AudioClip* clip, float v) {
         if (!clip || !impl->dev || e.what == "stop") return;
         auto& s = impl->cache[clip->name];
         if (!s) s = std::make_shared<std::vector<float>>(Synth(*clip));
         std::lock_guard<std::mutex> lock(impl->mutex);
-        if (impl->voices.size() < 24) impl->voices.push_back({s, 0, v});
+        if (impl->voices.size() < 24) impl->voices.push_back({s, 0, v, e.what == "play"});
     };
 }
 
@@ -124,7 +135,7 @@ void Sound::Play(Runtime& rt, const std::string& name, float volume) {
     auto& s = impl_->cache[clip->name];
     if (!s) s = std::make_shared<std::vector<float>>(Synth(*clip));
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (impl_->voices.size() < 24) impl_->voices.push_back({s, 0, volume});
+    if (impl_->voices.size() < 24) impl_->voices.push_back({s, 0, volume, false});
 }
 
 }  // namespace skyshift::window

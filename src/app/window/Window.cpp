@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CrashLog.h"
@@ -32,6 +33,7 @@
 #include "platform/core/Paths.h"
 #include "platform/services/Services.h"
 #include "platform/ui/TextLayout.h"
+#include "progress/Keys.h"
 
 namespace skyshift::window {
 
@@ -187,11 +189,10 @@ int Run(Options o) {
     Renderer renderer;
     if (!renderer.Init(&err)) return crash::Fatal("renderer: " + err);
     Sound sound;
-    const float volume = static_cast<float>(settings.Number("volume", 1));
-    if (o.screenshot.empty() && sound.Open()) sound.Attach(rt, volume);
+    if (o.screenshot.empty() && sound.Open()) sound.Attach(rt);
     // Before any script runs: the effects watch every frame from the first.
     Effects effects(rt);
-    effects.play = [&](const std::string& clip, float v) { sound.Play(rt, clip, v * volume); };
+    effects.play = [&](const std::string& clip, float v) { sound.Play(rt, clip, v); };
     renderer.SetEffects(&effects);
 
     // Every input of the window reaches the game as a console command, the ones a script gives,
@@ -232,10 +233,39 @@ int Run(Options o) {
         }
     }
 
-    Controls controls(con, settings.raw,
-                      {settings.Flag("invertPitch", false),
-                       o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true),
-                       settings.Flag("flightAssist", true)});
+    auto controlOptions = [&] {
+        Controls::Options c;
+        c.invertPitch = settings.Flag("invertPitch", false);
+        c.pauseOnFocusLoss = o.screenshot.empty() && settings.Flag("pauseOnFocusLoss", true);
+        c.flightAssist = settings.Flag("flightAssist", true);
+        c.deadZone = static_cast<float>(settings.Number("gamepad.deadZone", 0.15, 0, 0.9));
+        c.sensitivity = static_cast<float>(settings.Number("gamepad.sensitivity", 1, 0.25, 4));
+        c.holdToToggle = settings.Flag("controls.holdToToggle", false);
+        return c;
+    };
+    Controls controls(con, settings.raw, controlOptions());
+    // What the options screen changes applies at once: each frame the settings' revision is
+    // compared with the one applied.
+    unsigned applied = settings.revision();
+    bool focused = true;
+    double frameCap = 0;
+    auto applyDisplay = [&](bool resize) {
+        effects.reduced = renderer.reducedFlashes = settings.Flag("ui.reducedEffects", false);
+        frameCap = settings.Number("window.frameCap", 0, 0, 1000);
+        // A screenshot or a measurement runs as fast as it can; play waits for the display
+        // unless vertical sync is off.
+        SDL_GL_SetSwapInterval(
+            o.screenshot.empty() && !o.measure && settings.Flag("window.vsync", true) ? 1 : 0);
+        if (!resize || !o.screenshot.empty()) return;
+        const bool full = settings.Flag("window.fullscreen", false);
+        SDL_SetWindowFullscreen(display.window(), full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!full)
+            SDL_SetWindowSize(
+                display.window(),
+                static_cast<int>(settings.Number("window.width", o.width, 64, 16384)),
+                static_cast<int>(settings.Number("window.height", o.height, 64, 16384)));
+    };
+    applyDisplay(false);
     Inspector inspector;
     bool showInspector = false;
     ImGuiIO& io = ImGui::GetIO();
@@ -251,9 +281,26 @@ int Run(Options o) {
         controls.BeginFrame(fw, fh, ww, wh);
         bool closed = false;
         SDL_Event e;
+        const auto frameStart = std::chrono::steady_clock::now();
+        if (settings.revision() != applied) {
+            applied = settings.revision();
+            controls.Reload(settings.raw, controlOptions());
+            applyDisplay(true);
+        }
+        // The master volume is the game's own ("SoundVolume" in the store).
+        sound.SetVolumes(
+            static_cast<float>(game.store().GetFloat(keys::SoundVolume, keys::first::SoundVolume) *
+                               settings.Number("volume", 1, 0, 1)),
+            static_cast<float>(settings.Number("sound.effects", 1, 0, 1)),
+            static_cast<float>(settings.Number("sound.music", 1, 0, 1)));
+        sound.SetMuted(!focused && settings.Flag("sound.muteOnFocusLoss", true));
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
             if (e.type == SDL_QUIT) closed = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                focused = false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                focused = true;
             controls.Handle(e, !io.WantCaptureMouse);
         }
         controls.EndFrame(!io.WantCaptureKeyboard);
@@ -315,6 +362,10 @@ int Run(Options o) {
         }
         SDL_GL_SwapWindow(display.window());
         if (lastFrame) break;
+        // The frame-rate cap (0: none); a screenshot or a measurement runs uncapped.
+        if (frameCap > 0 && o.screenshot.empty() && !o.measure)
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration<double>(1.0 / frameCap));
     }
     if (o.measure && !frameTimes.empty()) {
         std::sort(frameTimes.begin(), frameTimes.end());

@@ -55,14 +55,24 @@ void Minimap::OnGUI() {
     const float mark = static_cast<float>(s.fontSize);
     // The player's mark last, over the others, and larger. The map turns with the player, so
     // that mark always points up.
+    // The colour-blind-safe palette: foes an orange cross, traffic a sky-blue square.
+    const bool safe = UISystem::Of(runtime()).colourBlindPalette;
     auto draw = [&](const MinimapMark& m) {
-        const bool you = m.kind == 'P';
-        s.color = you ? Color::White() : m.kind == 'E' ? Color::Red() : Color{1, 1, 0, 1};
+        const bool you = m.kind == 'P', foe = m.kind == 'E';
+        if (safe)
+            s.color = you   ? Color::White()
+                      : foe ? Color{0.902f, 0.624f, 0, 1}
+                            : Color{0.337f, 0.706f, 0.914f, 1};
+        else
+            s.color = you ? Color::White() : foe ? Color::Red() : Color{1, 1, 0, 1};
         s.fontSize = static_cast<int>(you ? mark * 1.5f : mark);
         const float r = static_cast<float>(s.fontSize);
         Gui::Label(Rect{centre.x + m.position.x * half - r, centre.y - m.position.y * half - r,
                         2 * r, 2 * r},
-                   you ? "\u25B2" : "\u25CF", s);
+                   you    ? "\u25B2"
+                   : safe ? (foe ? "\u2716" : "\u25A0")
+                          : "\u25CF",
+                   s);
     };
     const auto marks = Marks();  // the player's first
     for (std::size_t i = 1; i < marks.size(); ++i) draw(marks[i]);

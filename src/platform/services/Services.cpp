@@ -529,9 +529,28 @@ std::vector<std::string> Settings::List(const std::string& key,
 
 // Only the player's own values are written; the defaults stay in the game's file. A file that
 // could not be read is moved aside first (named in the log), never written over.
+bool Settings::Release() {
+    if (held_ > 0) --held_;
+    if (held_ > 0 || !pending_) return true;
+    return Save();
+}
+
+std::vector<std::string> Settings::KeysOf(const std::string& group) const {
+    const nlohmann::json* at = &docs_->merged;
+    for (const auto& part : KeyPath(group)) {
+        if (!at->is_object() || !at->contains(part)) return {};
+        at = &(*at)[part];
+    }
+    std::vector<std::string> out;
+    if (at->is_object())
+        for (auto& [k, v] : at->items()) out.push_back(k);
+    return out;
+}
+
 bool Settings::Save() {
     Docs& d = *docs_;
-    if (!saving_ || d.userFile.empty()) return true;
+    pending_ = held_ > 0;
+    if (pending_ || !saving_ || d.userFile.empty()) return true;
     if (d.userDamaged) {
         const std::time_t now = std::time(nullptr);
         std::tm tm{};

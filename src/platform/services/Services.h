@@ -158,6 +158,11 @@ public:
     bool ChangeNumber(const std::string& key, double v);
     bool ChangeFlag(const std::string& key, bool v);
     bool ChangeList(const std::string& key, const std::vector<std::string>& value);
+    // Changes between Hold and Release are written once, together.
+    void Hold() { ++held_; }
+    bool Release();
+    // The names in a group of settings ("bindings.operations": the keys that press buttons).
+    std::vector<std::string> KeysOf(const std::string& group) const;
     // Takes the player's own value of `key` away (the default shows again), saved as a change.
     bool Reset(const std::string& key);
     // Whether changes are written to the player's file: off for runs that keep nothing (a
@@ -182,6 +187,8 @@ private:
     std::map<std::string, std::string> forRun_;  // key: its value as JSON
     std::vector<std::string> problems_;
     bool saving_ = false;
+    int held_ = 0;
+    bool pending_ = false;
     unsigned revision_ = 0;
 };
 

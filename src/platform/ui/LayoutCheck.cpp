@@ -164,8 +164,10 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         // Text that does not fit its rectangle, laid out as the renderer lays it out.
         if (e.text) {
             auto* t = o->GetComponent<Text>();
-            const float size = static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y;
             const float w = place.rect.width * k, h = place.rect.height * k;
+            const float size = GrownPixelSize(
+                t->text, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
+                ui.textScale, w, h, advance);
             const float wrap = WrapsWords(t->text) ? std::max(1.f, w) : 0.f;
             const TextBlock block = LayOutText(t->text, size, wrap, advance);
             if (block.width > w + tol || block.height > h + tol)

@@ -79,4 +79,23 @@ TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
     return out;
 }
 
+float GrownPixelSize(const std::string& text, float pixelSize, float grow, float width,
+                     float height, const GlyphAdvance& advance) {
+    if (!(grow > 1.f)) return pixelSize;
+    const float wrap = WrapsWords(text) ? std::max(1.f, width) : 0.f;
+    auto fits = [&](float size) {
+        const TextBlock b = LayOutText(text, size, wrap, advance);
+        return b.width <= width && b.height <= height;
+    };
+    if (fits(pixelSize * grow)) return pixelSize * grow;
+    if (!fits(pixelSize)) return pixelSize;
+    // The largest size between that still fits, to a twentieth of the growth.
+    float lo = pixelSize, hi = pixelSize * grow;
+    for (int i = 0; i < 5; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 }  // namespace sky

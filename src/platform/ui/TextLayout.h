@@ -33,6 +33,12 @@ float LineWidth(std::string_view line, float pixelSize, const GlyphAdvance& adva
 TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
                      const GlyphAdvance& advance);
 
+// The pixel size a text is drawn at: `pixelSize` (its font size on the screen), or up to
+// `grow` times that (larger text) as long as it still fits `width` x `height`. A text that does
+// not fit at `pixelSize` keeps it (the layout check reports it).
+float GrownPixelSize(const std::string& text, float pixelSize, float grow, float width,
+                     float height, const GlyphAdvance& advance);
+
 // Whether an element's text wraps at its width: it has a space.
 inline bool WrapsWords(std::string_view text) {
     return text.find(' ') != std::string_view::npos;

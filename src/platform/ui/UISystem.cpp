@@ -17,7 +17,8 @@ UISystem& UISystem::Of(Runtime& rt) {
 float UISystem::Scale() const {
     const float k =
         std::min(screenSize.x / Canvas::kReferenceWidth, screenSize.y / Canvas::kReferenceHeight);
-    return k > 1e-6f ? k : 1.f;
+    const float ui = uiScale >= 0.5f && uiScale <= 2.f ? uiScale : 1.f;
+    return k > 1e-6f ? k * ui : ui;
 }
 
 Vec2 UISystem::CanvasSize() const {

@@ -29,7 +29,16 @@ public:
     bool touchInUse = true;
     Vec2 ScreenToCanvas(Vec2 screenPixels) const;  // screen: origin upper left, y down
     Vec2 CanvasToScreen(Vec2 canvas) const;
-    // Screen pixels per canvas unit: the 1920 x 1080 reference fits the screen.
+    // The player's UI scale (0.75 to 1.5): every canvas is drawn that much larger, its anchored
+    // elements keeping to the screen's edges.
+    float uiScale = 1;
+    // Larger text: a text may grow by this much where its rectangle has the room.
+    float textScale = 1;
+    // Marks told apart by shape as well as by colour, in colours a colour-blind eye tells apart
+    // (the minimap and the markers).
+    bool colourBlindPalette = false;
+    // Screen pixels per canvas unit: the 1920 x 1080 reference fits the screen (at a UI scale
+    // of 1).
     float Scale() const;
     // The whole screen in canvas units (origin lower left): 1920 x 1080 on a 16:9 screen.
     Vec2 CanvasSize() const;
