@@ -8,6 +8,8 @@
 // same work. Goal: at most 1.3x, and a steady frame allocates nothing, also while routines start
 // and end in it.
 // Delayed calls: a queue of 10,000 pending calls, each rescheduling itself when it runs.
+// Scaling: the frame's cost per component, tag lookups, tearing down and destroying at sizes
+// from 1,000 to 100,000 objects: each is meant to stay flat (or linear) as the world grows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,7 +54,7 @@ namespace {
 
 using namespace sky;
 
-constexpr int kComponents = 10'000;
+constexpr int kComponents = 10'000;  // unless a benchmark's argument says otherwise
 constexpr int kTypes = 8;
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -93,14 +95,14 @@ struct Built {
 };
 
 // One object per component (ten per parent, so the tree has depth), types in shuffled order.
-Built BuildScene(Runtime& rt) {
-    std::vector<int> types(kComponents);
-    for (int i = 0; i < kComponents; ++i) types[static_cast<std::size_t>(i)] = i % kTypes;
+Built BuildScene(Runtime& rt, int count = kComponents) {
+    std::vector<int> types(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) types[static_cast<std::size_t>(i)] = i % kTypes;
     std::mt19937 rng(42);
     std::shuffle(types.begin(), types.end(), rng);
     Built b;
     Object* parent = nullptr;
-    for (int i = 0; i < kComponents; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i % 10 == 0) parent = &rt.CreateObject("Group");
         Object& o = rt.CreateObject("Item", parent);
         const int type = types[static_cast<std::size_t>(i)];
@@ -209,13 +211,20 @@ void TimeFrames(benchmark::State& state, Runtime& rt) {
 
 void BM_RuntimeFrame(benchmark::State& state) {
     log::SetConsoleOutput(false);
+    const int count = state.range(0) ? static_cast<int>(state.range(0)) : kComponents;
     Runtime rt;
-    BuildScene(rt);
+    BuildScene(rt, count);
     for (int i = 0; i < 3; ++i) rt.Frame(kFrame);  // starts, order lists
     TimeFrames(state, rt);
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["ns/component"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RuntimeFrame);
+// 0: the 10,000 of the comparison with the hand-written loop. The frame's cost per component at
+// 100,000 against 1,000 is meant to stay within 1.5x (the storage and the order kept for the
+// cache, not the scene's size, decide it).
+BENCHMARK(BM_RuntimeFrame)->Arg(0)->Arg(1'000)->Arg(100'000);
 
 // --- routines against callbacks doing the same work ------------------------------------------
 
@@ -330,6 +339,97 @@ void BM_InvokeAndCancel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InvokeAndCancel);
+
+// --- tag lookups
+// ----------------------------------------------------------------------------------
+
+// `count` objects, ten under each parent, 20 of them tagged, spread evenly over the scene (the
+// first a fortieth of the way in), as enemies are among the city's buildings and traffic.
+void BuildTagged(Runtime& rt, int count) {
+    constexpr int kTagged = 20;
+    Object* parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 == 0) parent = &rt.CreateObject("Group");
+        Object& o = rt.CreateObject("Item", parent);
+        if ((i * kTagged + count / 2) % count < kTagged) o.SetTag("Enemy");
+    }
+    rt.Frame(kFrame);
+}
+
+// Goal: the same cost (within 2x) at 1,000 and at 100,000 objects.
+void BM_FindObjectsWithTag(benchmark::State& state) {
+    Runtime rt;
+    BuildTagged(rt, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto found = rt.FindObjectsWithTag("Enemy");
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = benchmark::Counter(rt.CountWithTag("Enemy"));
+}
+BENCHMARK(BM_FindObjectsWithTag)->Arg(1'000)->Arg(100'000);
+
+void BM_FindWithTag(benchmark::State& state) {
+    Runtime rt;
+    BuildTagged(rt, static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(rt.FindWithTag("Enemy"));
+}
+BENCHMARK(BM_FindWithTag)->Arg(1'000)->Arg(100'000);
+
+// --- teardown and destruction -------------------------------------------------------------------
+
+class Idle : public Component {
+    SKY_COMPONENT(Idle)
+public:
+    Routine Wait() {
+        while (true) co_await WaitForSeconds{60.f};
+    }
+};
+
+// A scene of 16,000 objects, each with a component that runs a routine (argument 1) or none (0),
+// torn down by loading the next scene. Goal: with routines within 2x of without.
+void BM_SceneTearDown(benchmark::State& state) {
+    constexpr int kObjects = 16'000;
+    log::SetConsoleOutput(false);
+    Runtime rt;
+    rt.AddSceneText("Full", R"({"objects": []})");
+    rt.AddSceneText("Empty", R"({"objects": []})");
+    for (auto _ : state) {
+        state.PauseTiming();
+        rt.LoadSceneNow("Full");
+        for (int i = 0; i < kObjects; ++i) {
+            auto& c = rt.CreateObject("Item").AddComponent<Idle>();
+            if (state.range(0)) c.StartRoutine(c.Wait());
+        }
+        rt.Frame(kFrame);
+        state.ResumeTiming();
+        rt.LoadSceneNow("Empty");
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+BENCHMARK(BM_SceneTearDown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// `count` root objects with a component each, all destroyed in one frame. Goal: 16,000 within 2x
+// of 16 times 1,000.
+void BM_DestroyRoots(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    log::SetConsoleOutput(false);
+    Runtime rt;
+    std::vector<Object*> roots;
+    for (auto _ : state) {
+        state.PauseTiming();
+        roots.clear();
+        for (int i = 0; i < count; ++i) {
+            roots.push_back(&rt.CreateObject("Item"));
+            roots.back()->AddComponent<Idle>();
+        }
+        rt.Frame(kFrame);
+        state.ResumeTiming();
+        for (Object* o : roots) rt.Destroy(*o);
+        rt.Frame(kFrame);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DestroyRoots)->Arg(1'000)->Arg(16'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -107,7 +107,9 @@ void Transform::SetParent(Transform* p, bool stays) {
 // --- Object ------------------------------------------------------------------------------
 
 Object::Object(Runtime& rt, std::string name) : runtime_(&rt), name_(std::move(name)) {}
-Object::~Object() = default;
+Object::~Object() {
+    if (tagCounted_) runtime_->TagLeave(*this, tag_);  // every way out tears down first
+}
 
 void Object::SetTag(const std::string& t) {
     if (t == tag_) return;
@@ -196,7 +198,7 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
         transform_.SetLocalScale(
             Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z));
     }
-    runtime_->MarkDirty();
+    runtime_->NoteReorder();
     runtime_->OnActivationChanged(*this);
 }
 

@@ -151,7 +151,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when placed in a scene
     bool destroyed_ = false;
-    bool tagCounted_ = false;
+    bool tagCounted_ = false;       // in the Runtime's list of active objects with its tag
+    std::uint32_t tagSlot_ = 0;     // where in that list
+    std::uint32_t sceneIndex_ = 0;  // place in scene order when last numbered
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<Object>> children_;

@@ -95,10 +95,7 @@ void Runtime::Destroy(Object& o) {
         stack.pop_back();
         x->destroyed_ = true;
         for (auto& c : x->components_) c->doomed_ = true;
-        if (x->tagCounted_) {
-            TagCount(x->tag_, -1);
-            x->tagCounted_ = false;
-        }
+        if (x->tagCounted_) TagLeave(*x, x->tag_);
         for (auto& c : x->children_) stack.push_back(c.get());
     }
     destroyObjects_.emplace_back(&o);
@@ -126,7 +123,7 @@ void Runtime::DontDestroyOnLoad(Object& o) {
                 for (auto& c : x->children_) stack.push_back(c.get());
             }
             persistent_->roots_.push_back(std::move(own));
-            MarkDirty();
+            NoteReorder();
             return;
         }
 }
@@ -137,40 +134,94 @@ Object* Runtime::Find(std::string_view name) const {
 }
 
 Object* Runtime::FindWithTag(std::string_view tag) const {
-    // Many components look for the one player every frame: with no object of the tag there is
-    // nothing to walk, and with exactly one the last answer still holds while it stays so.
-    const int count = CountWithTag(tag);
-    if (count == 0) return nullptr;
-    auto cached = tagFinds_.find(tag);
-    if (count == 1 && cached != tagFinds_.end()) {
-        Object* o = cached->second.get();
-        if (o && o->activeInHierarchy() && !o->destroyed() && o->tag() == tag) return o;
-    }
-    Object* found = nullptr;
-    ForEachObject([&](Object& o) {
-        if (!found && o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) found = &o;
-    });
-    if (count == 1 && found) tagFinds_[std::string(tag)] = Ref<Object>(found);
-    return found;
+    const TagList* l = SortedTag(tag);
+    return l ? l->members.front() : nullptr;
 }
 
 std::vector<Object*> Runtime::FindObjectsWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    ForEachObject([&](Object& o) {
-        if (o.activeInHierarchy() && !o.destroyed() && o.tag() == tag) out.push_back(&o);
-    });
+    if (const TagList* l = SortedTag(tag)) {
+        out.reserve(l->live);
+        for (Object* o : l->members)
+            if (o) out.push_back(o);
+    }
     return out;
 }
 
 int Runtime::CountWithTag(std::string_view tag) const {
-    auto it = tagCounts_.find(tag);
-    return it == tagCounts_.end() ? 0 : it->second;
+    auto it = tags_.find(tag);
+    return it == tags_.end() ? 0 : static_cast<int>(it->second.live);
 }
 
-void Runtime::TagCount(const std::string& tag, int delta) {
-    auto it = tagCounts_.find(tag);
-    if (it == tagCounts_.end()) it = tagCounts_.emplace(tag, 0).first;
-    it->second += delta;
+void Runtime::TagJoin(Object& o) {
+    auto it = tags_.find(o.tag_);
+    if (it == tags_.end()) it = tags_.emplace(o.tag_, TagList{}).first;
+    TagList& l = it->second;
+    if (l.live == 0) {
+        l.members.clear();
+        l.sorted = true;
+        l.sortedAt = reorders_;
+    } else if (l.sorted) {
+        // Still in order only if it provably comes after the last member.
+        const Object* last = l.members.back();
+        if (numbersDirty_ || !last || last->sceneIndex_ > o.sceneIndex_) l.sorted = false;
+    }
+    o.tagSlot_ = static_cast<std::uint32_t>(l.members.size());
+    l.members.push_back(&o);
+    ++l.live;
+    o.tagCounted_ = true;
+}
+
+void Runtime::TagLeave(Object& o, std::string_view tag) {
+    o.tagCounted_ = false;
+    auto it = tags_.find(tag);
+    assert(it != tags_.end() && it->second.members[o.tagSlot_] == &o);
+    if (it == tags_.end()) return;
+    TagList& l = it->second;
+    l.members[o.tagSlot_] = nullptr;
+    if (--l.live == 0)
+        l.members.clear();
+    else if (l.live * 2 < l.members.size() && l.members.size() >= 16)
+        CompactTag(l);  // paid for by the leaves before it
+}
+
+void Runtime::CompactTag(TagList& l) {
+    std::size_t kept = 0;
+    for (Object* o : l.members)
+        if (o) {
+            o->tagSlot_ = static_cast<std::uint32_t>(kept);
+            l.members[kept++] = o;
+        }
+    l.members.resize(kept);
+}
+
+Runtime::TagList* Runtime::SortedTag(std::string_view tag) const {
+    auto it = tags_.find(tag);
+    if (it == tags_.end() || it->second.live == 0) return nullptr;
+    TagList& l = it->second;
+    if (!l.sorted || l.sortedAt != reorders_) {
+        CompactTag(l);
+        if (l.members.size() > 1) {
+            NumberObjects();
+            std::sort(l.members.begin(), l.members.end(), [](const Object* a, const Object* b) {
+                return a->sceneIndex_ < b->sceneIndex_;
+            });
+            for (std::size_t i = 0; i < l.members.size(); ++i)
+                l.members[i]->tagSlot_ = static_cast<std::uint32_t>(i);
+        }
+        l.sorted = true;
+        l.sortedAt = reorders_;
+    } else if (!l.members.front()) {
+        CompactTag(l);
+    }
+    return &l;
+}
+
+void Runtime::NumberObjects() const {
+    if (!numbersDirty_) return;
+    std::uint32_t n = 0;
+    ForEachObject([&](Object& o) { o.sceneIndex_ = n++; });
+    numbersDirty_ = false;
 }
 
 Object* Scene::FindPath(std::string_view path) const {
@@ -248,8 +299,8 @@ void Runtime::OnComponentEnabledChanged(Component& c) {
 
 void Runtime::OnTagChanged(Object& o, const std::string& oldTag) {
     if (o.tagCounted_) {
-        TagCount(oldTag, -1);
-        TagCount(o.tag_, 1);
+        TagLeave(o, oldTag);
+        TagJoin(o);
     }
 }
 
@@ -300,8 +351,10 @@ void Runtime::CollectActivation(Object& root, std::vector<Object*>& turnedOn,
         }
         o.activeInHierarchy_ = now;
         if (!o.destroyed_ && now != o.tagCounted_) {
-            TagCount(o.tag_, now ? 1 : -1);
-            o.tagCounted_ = now;
+            if (now)
+                TagJoin(o);
+            else
+                TagLeave(o, o.tag_);
         }
         for (auto& ch : o.children_) self(self, *ch, now);
     };
@@ -636,10 +689,7 @@ void Runtime::TearDown(Object& o) {
         c->destroyed_ = true;
     }
     KillRoutinesOf(o);
-    if (o.tagCounted_) {
-        TagCount(o.tag_, -1);
-        o.tagCounted_ = false;
-    }
+    if (o.tagCounted_) TagLeave(o, o.tag_);
     o.destroyed_ = true;
     for (System* s : systems_) s->ObjectDestroyed(o);
 }

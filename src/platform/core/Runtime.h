@@ -230,7 +230,15 @@ private:
     void OnActivationChanged(Object& root);
     void OnComponentEnabledChanged(Component& c);
     void OnTagChanged(Object& o, const std::string& oldTag);
-    void MarkDirty() { dirty_ = true; }
+    void MarkDirty() {
+        dirty_ = true;
+        numbersDirty_ = true;
+    }
+    // An object tree moved to another place in scene order (a new parent, the persistent scene).
+    void NoteReorder() {
+        MarkDirty();
+        ++reorders_;
+    }
     // While a scene or clone is being built, lifecycle callbacks wait; then the whole tree is
     // activated at once.
     struct BuildScope {
@@ -241,7 +249,20 @@ private:
     bool building() const { return building_ > 0; }
     // Activation of whole trees (scene load, clones): every Awake, then every OnEnable.
     void ActivateTrees(const std::vector<Object*>& roots);
-    void TagCount(const std::string& tag, int delta);
+    // Active objects by tag, kept where tags and activity change, so a lookup never walks the
+    // scene. Joining appends and leaving leaves a hole (both O(1)); a lookup puts the list in
+    // scene order when something joined out of order or moved since it was last sorted.
+    struct TagList {
+        std::vector<Object*> members;  // nullptr: left since the last compaction
+        std::size_t live = 0;
+        bool sorted = true;
+        std::uint64_t sortedAt = 0;  // reorders_ when it was last known in order
+    };
+    void TagJoin(Object& o);
+    void TagLeave(Object& o, std::string_view tag);
+    TagList* SortedTag(std::string_view tag) const;
+    static void CompactTag(TagList& l);
+    void NumberObjects() const;  // scene order of every object, for sorting the tag lists
 
     struct InvokeEntry {
         InvokeId id;
@@ -314,8 +335,9 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
-    std::map<std::string, int, std::less<>> tagCounts_;
-    mutable std::map<std::string, Ref<Object>, std::less<>> tagFinds_;  // see FindWithTag
+    mutable std::map<std::string, TagList, std::less<>> tags_;
+    mutable bool numbersDirty_ = true;
+    std::uint64_t reorders_ = 0;
 
     std::map<std::pair<std::int64_t, InvokeId>, InvokeEntry> invokes_;
     std::unordered_map<InvokeId, std::int64_t> invokeDue_;
