@@ -48,7 +48,11 @@ children.append({"name": "Buildings", "children": blocks})
 children.append(box("River", (0, -0.4, HALF + 60), (900, 1.2, 60), "Water", tag="Water", trigger=True))
 children.append(box("RiverBed", (0, -2.5, HALF + 60), (900, 1, 60), "Mud"))
 
-city = {"name": "City", "children": children}
+# The street furniture (pavements, markings, lamps, trees) is a model the window draws:
+# scripts/gen_models.py places it from this layout.
+city = {"name": "City",
+        "components": [{"type": "ModelRenderer", "model": "city_dressing.gltf", "replaces": False}],
+        "children": children}
 out = os.path.join(os.path.dirname(__file__), "..", "assets", "prefabs", "City.json")
 text = json.dumps(city, indent=1) + "\n"
 if sys.argv[1:] == ["--check"]:

@@ -26,7 +26,8 @@ PREFABS = os.path.join(ROOT, "assets", "prefabs")
 
 # Glowing materials (drawn unlit, in their emissive colour).
 GLOW = {"Headlight": (1.0, 0.96, 0.82), "TailLight": (0.85, 0.06, 0.05),
-        "EngineGlow": (0.35, 0.75, 1.0), "EnemyGlow": (1.0, 0.45, 0.1)}
+        "EngineGlow": (0.35, 0.75, 1.0), "EnemyGlow": (1.0, 0.45, 0.1),
+        "LampGlow": (1.0, 0.93, 0.7)}
 
 
 def catalog_colours():
@@ -43,7 +44,12 @@ def catalog_colours():
 CATALOG = catalog_colours()
 # The models' own materials, not in the catalogue.
 OWN = {"Armour": [0.16, 0.16, 0.18, 1.0], "Tyre": [0.07, 0.07, 0.07, 1.0],
-       "Paint": [0.8, 0.8, 0.8, 1.0]}
+       "Paint": [0.8, 0.8, 0.8, 1.0],
+       "Pavement": [0.62, 0.61, 0.58, 1.0], "Kerb": [0.78, 0.77, 0.74, 1.0],
+       "Marking": [0.93, 0.93, 0.9, 1.0], "Trunk": [0.36, 0.25, 0.16, 1.0],
+       "Leaves": [0.2, 0.45, 0.18, 1.0], "LeavesDark": [0.13, 0.33, 0.15, 1.0],
+       "Wood": [0.55, 0.38, 0.22, 1.0], "PropDark": [0.12, 0.2, 0.16, 1.0],
+       "PropRed": [0.75, 0.12, 0.1, 1.0]}
 
 
 def r4(v):
@@ -185,12 +191,32 @@ def write_gltf(name, nodes_spec):
         accessors.append(acc)
         return len(accessors) - 1
 
+    def add_indices(indices):
+        while len(buf) % 4:
+            buf.append(0)
+        offset = len(buf)
+        buf.extend(struct.pack("<%dI" % len(indices), *indices))
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(indices) * 4})
+        accessors.append({"bufferView": len(views) - 1, "componentType": 5125, "count": len(indices),
+                          "type": "SCALAR"})
+        return len(accessors) - 1
+
     def add_mesh(m, mesh_name):
         prims = []
         for mname in sorted(m.parts):
             pos, nor = m.parts[mname]
-            prims.append({"attributes": {"POSITION": add_floats(pos, "VEC3"),
-                                         "NORMAL": add_floats(nor, "VEC3")},
+            # Corners shared by faces of one normal are one vertex.
+            seen, upos, unor, indices = {}, [], [], []
+            for p, n in zip(pos, nor):
+                key = (tuple(p), tuple(n))
+                if key not in seen:
+                    seen[key] = len(upos)
+                    upos.append(p)
+                    unor.append(n)
+                indices.append(seen[key])
+            prims.append({"attributes": {"POSITION": add_floats(upos, "VEC3"),
+                                         "NORMAL": add_floats(unor, "VEC3")},
+                          "indices": add_indices(indices),
                           "material": material(mname)})
         meshes.append({"name": mesh_name, "primitives": prims})
         return len(meshes) - 1
@@ -252,7 +278,7 @@ def prefab_measures(n):
 STYLES = {
     1: {"nose": 0.35, "tail": 0.12, "screen": 0.55, "rear": 0.15, "spoiler": True},
     2: {"nose": 0.45, "tail": 0.35, "screen": 0.6, "rear": 0.5, "stripe": True},
-    3: {"nose": 0.7, "tail": 0.3, "screen": 0.75, "rear": 0.9, "wing": True},
+    3: {"nose": 0.7, "tail": 0.3, "screen": 0.55, "rear": 0.65, "wing": True},
     4: {"nose": 0.2, "tail": 0.1, "screen": 0.35, "rear": 0.1, "rack": True, "bullbar": True},
     5: {"nose": 0.3, "tail": 0.05, "screen": 0.45, "rear": 0.05, "bed": True},
 }
@@ -298,9 +324,13 @@ def car(n):
     extrude(cabin, "CarGlass", glass_profile, cs[0] / 2, cs[0] / 2 - 0.12)
     roof = [(roof_b - 0.02, ctop - 0.06), (roof_f + 0.02, ctop - 0.06), (roof_f - 0.02, ctop), (roof_b + 0.02, ctop)]
     extrude(cabin, paint, roof, cs[0] / 2 - 0.1, cs[0] / 2 - 0.13)
+    # Pillars along the windscreen's and the rear window's slopes, just outside the glass.
     for side in (-1, 1):
-        x = side * (cs[0] / 2 - 0.07)
-        box(cabin, paint, (x, (cbot + ctop) / 2, (roof_b + cb) / 2 + 0.04), (0.07, ctop - cbot, max(0.12, abs(roof_b - cb) + 0.08)))
+        x = side * (cs[0] / 2 - 0.06)
+        extrude(cabin, paint, [(cb - 0.01, cbot), (cb + 0.13, cbot), (roof_b + 0.1, ctop - 0.04), (roof_b - 0.03, ctop - 0.04)],
+                0.035, 0.035, x0=x - side * 0.0)
+        extrude(cabin, paint, [(cf - 0.1, cbot), (cf + 0.01, cbot), (roof_f + 0.03, ctop - 0.04), (roof_f - 0.07, ctop - 0.04)],
+                0.035, 0.035, x0=x - side * 0.04)
     if st.get("spoiler"):
         box(cabin, "PaintBlack", (0, ctop + 0.03, roof_b - 0.1), (cs[0] * 0.9, 0.06, 0.3))
     if st.get("rack"):
@@ -378,7 +408,7 @@ def fuselage(m, mat, length, radius, nose, tail_radius, seg=10, z0=0.0):
         (za, ra), (zb, rb) = rings[k], rings[k + 1]
         for i in range(seg):
             a0, a1 = 2 * math.pi * i / seg, 2 * math.pi * (i + 1) / seg
-            p = lambda r, a, z: [r * math.cos(a), r * math.sin(a) * 0.8, z + z0]
+            p = lambda r, a, z: [r * math.cos(a), r * math.sin(a) * 0.62, z + z0]
             m.quad(mat, p(ra, a0, za), p(ra, a1, za), p(rb, a1, zb), p(rb, a0, zb), centre)
     back = [[tail_radius * math.cos(2 * math.pi * i / seg), tail_radius * math.sin(2 * math.pi * i / seg) * 0.8,
              -length / 2 + z0] for i in range(seg)]
@@ -401,10 +431,11 @@ def wing(m, mat, root_z, root_chord, tip_z, tip_chord, span, y=0.0, thick=0.12, 
         m.poly(mat, t, centre)
 
 
-def fin(m, mat, z, chord, tip_chord, height, x=0.0, y=0.0, sweep=0.6, thick=0.08):
+def fin(m, mat, z, chord, tip_chord, height, x=0.0, y=0.0, sweep=0.6, thick=0.08, cant=0.0):
     base = [[x - thick, y, z], [x + thick, y, z], [x + thick, y, z - chord], [x - thick, y, z - chord]]
-    top = [[x - thick / 2, y + height, z - sweep], [x + thick / 2, y + height, z - sweep],
-           [x + thick / 2, y + height, z - sweep - tip_chord], [x - thick / 2, y + height, z - sweep - tip_chord]]
+    tx = x + cant
+    top = [[tx - thick / 2, y + height, z - sweep], [tx + thick / 2, y + height, z - sweep],
+           [tx + thick / 2, y + height, z - sweep - tip_chord], [tx - thick / 2, y + height, z - sweep - tip_chord]]
     centre = [x, y + height / 2, z - chord / 2]
     for i in range(4):
         j = (i + 1) % 4
@@ -434,12 +465,12 @@ def flyer():
     wing(body, "Metal", 0.6, 2.0, -0.9, 0.8, 6.0, y=-0.1)
     wing(body, "Metal", -1.5, 0.9, -2.1, 0.5, 2.6, y=0.05, thick=0.08)
     for side in (-1, 1):
-        fin(body, "CarBody", -1.4, 0.9, 0.45, 1.0, x=side * 0.35, y=0.2, sweep=0.6)
+        fin(body, "CarBody", -1.3, 0.9, 0.4, 0.75, x=side * 0.38, y=0.15, sweep=0.55, cant=side * 0.3)
         box(body, "Metal", (side * 0.42, -0.2, -1.5), (0.36, 0.36, 1.6))
     box(body, "PaintBlack", (0, -0.42, 0.3), (0.5, 0.12, 2.2))
     canopy(glass, "CarGlass", 0.9, 1.5, 0.7, 0.45, 0.3)
     for side in (-1, 1):
-        box(glow, "EngineGlow", (side * 0.42, -0.2, -0.25), (0.26, 0.26, 0.5))
+        box(glow, "EngineGlow", (side * 0.42, -0.2, -0.2), (0.22, 0.22, 0.4))
     return write_gltf("Flyer", [("Flyer", None, None, [
         ("Body", None, body, []), ("Canopy", None, glass, []),
         ("EngineGlow", (0, 0, -2.3), glow, [])])])
@@ -451,13 +482,140 @@ def enemy_jet():
     fuselage(body, "EnemyBody", 5.2, 0.45, 1.8, 0.35)
     wing(body, "EnemyBody", 0.8, 3.2, -1.6, 0.6, 7.0, y=-0.05)
     for side in (-1, 1):
-        fin(body, "Armour", -1.2, 1.1, 0.5, 1.1, x=side * 0.5, y=0.1, sweep=0.8)
+        fin(body, "Armour", -1.2, 1.1, 0.5, 1.0, x=side * 0.5, y=0.1, sweep=0.8, cant=side * 0.35)
         box(body, "Armour", (side * 2.6, -0.15, -0.9), (0.12, 0.12, 1.4))
     canopy(glass, "CarGlass", 1.2, 1.2, 0.6, 0.35, 0.25)
     box(glow, "EnemyGlow", (0, 0, -0.2), (0.5, 0.4, 0.4))
     return write_gltf("EnemyJet", [("Jet", None, None, [
         ("Body", None, body, []), ("Canopy", None, glass, []),
         ("EngineGlow", (0, 0, -2.6), glow, [])])])
+
+
+# --- the city's street furniture ------------------------------------------------------------
+
+def city_dressing():
+    """Pavements with kerbs round every block, lane markings and crossings on the roads, street
+    lamps, trees and a few props, all placed from the city's layout (assets/prefabs/City.json):
+    nothing stands on a road or in a building. Drawing only: no colliders."""
+    import random
+    rnd = random.Random(21)
+    with open(os.path.join(PREFABS, "City.json")) as f:
+        city = json.load(f)
+    parts = {c["name"]: c for c in city["children"]}
+    ns = sorted(r["position"][0] for r in parts["Roads"]["children"] if r["name"].startswith("RoadNS"))
+    ew = sorted(r["position"][2] for r in parts["Roads"]["children"] if r["name"].startswith("RoadEW"))
+    road_w = parts["Roads"]["children"][0]["scale"][0]
+    half_len = parts["Roads"]["children"][0]["scale"][2] / 2
+    buildings = [(b["position"][0], b["position"][2], b["scale"][0] / 2, b["scale"][2] / 2)
+                 for b in parts["Buildings"]["children"]]
+    pave, marks, lamps, trees, props = Mesh(), Mesh(), Mesh(), Mesh(), Mesh()
+    hw = road_w / 2
+    walk = 4.0    # pavement width
+    top = 0.14    # pavement height
+    # Pavements and kerbs: a ring inside every block, along the road edges.
+    for x0, x1 in zip(ns, ns[1:]):
+        for z0, z1 in zip(ew, ew[1:]):
+            ax, bx, az, bz = x0 + hw, x1 - hw, z0 + hw, z1 - hw
+            cx, cz, lx, lz = (ax + bx) / 2, (az + bz) / 2, bx - ax, bz - az
+            for (px, pz, sx, sz) in ((cx, az + walk / 2, lx, walk), (cx, bz - walk / 2, lx, walk),
+                                     (ax + walk / 2, cz, walk, lz - 2 * walk), (bx - walk / 2, cz, walk, lz - 2 * walk)):
+                box(pave, "Pavement", (px, top / 2, pz), (sx, top, sz))
+            k = 0.3
+            for (px, pz, sx, sz) in ((cx, az + k / 2, lx, k), (cx, bz - k / 2, lx, k),
+                                     (ax + k / 2, cz, k, lz), (bx - k / 2, cz, k, lz)):
+                box(pave, "Kerb", (px, (top + 0.02) / 2, pz), (sx, top + 0.02, sz))
+            park = abs(cx) < 100 and abs(cz) < 100
+            # Lamps along the four sides, on the pavement, 1 m from the kerb.
+            step = 30.0
+            n = int(lx // step)
+            for i in range(n):
+                t = ax + (i + 0.5) * lx / n
+                for (px, pz, face) in ((t, az + 1.0, -1), (t, bz - 1.0, 1)):
+                    lamp(lamps, px, pz, (0, face))
+                u = az + (i + 0.5) * lz / n
+                for (px, pz, face) in ((ax + 1.0, u, -1), (bx - 1.0, u, 1)):
+                    lamp(lamps, px, pz, (face, 0))
+            # Trees: between the lamps on the pavement's inner half; the park full of them.
+            for i in range(n):
+                if rnd.random() < 0.45:
+                    t = ax + (i + 1.0) * lx / n
+                    if t < bx - 3:
+                        tree(trees, t, az + walk - 1.2, rnd)
+                if rnd.random() < 0.45:
+                    u = az + (i + 1.0) * lz / n
+                    if u < bz - 3:
+                        tree(trees, ax + walk - 1.2, u, rnd)
+            if park:
+                for _ in range(14):
+                    tree(trees, rnd.uniform(ax + 8, bx - 8), rnd.uniform(az + 8, bz - 8), rnd)
+                for _ in range(3):
+                    bench(props, rnd.uniform(ax + 10, bx - 10), az + walk + 1.2)
+            # A bin and a hydrant by two corners of each block.
+            box(props, "PropDark", (ax + 2.0, 0.55 + top, az + 2.0), (0.5, 0.8, 0.5))
+            hydrant(props, bx - 2.0, bz - 2.0)
+    # Lane markings: a dashed centre line on every road, crossings before every junction.
+    y = 0.065
+    def dash(x, z, sx, sz):
+        marks.quad("Marking", [x - sx / 2, y, z - sz / 2], [x + sx / 2, y, z - sz / 2],
+                   [x + sx / 2, y, z + sz / 2], [x - sx / 2, y, z + sz / 2], [x, y - 1, z])
+    junctions = ew
+    for x in ns:
+        z = -half_len
+        while z < half_len:
+            if min(abs(z - j) for j in junctions) > hw + 5:
+                dash(x, z, 0.25, 3.0)
+            z += 7.0
+    for z in ew:
+        x = -half_len
+        while x < half_len:
+            if min(abs(x - j) for j in ns) > hw + 5:
+                dash(x, z, 3.0, 0.25)
+            x += 7.0
+    for x in ns:
+        for z in ew:
+            for side in (-1, 1):
+                for k in range(7):
+                    off = -hw + 1.5 + k * 1.8
+                    dash(x + off, z + side * (hw + 2.2), 0.7, 3.0)   # across the road going north-south
+                    dash(x + side * (hw + 2.2), z + off, 3.0, 0.7)   # and east-west
+    return write_gltf("CityDressing", [("Dressing", None, None, [
+        ("Pavements", None, pave, []), ("Markings", None, marks, []), ("Lamps", None, lamps, []),
+        ("DetailTrees", None, trees, []), ("DetailProps", None, props, [])])])
+
+
+def lamp(m, x, z, facing):
+    """A street lamp: a pole, an arm over the road, a glowing head."""
+    fx, fz = facing
+    box(m, "Metal", (x, 0.14 + 3.5, z), (0.16, 7.0, 0.16))
+    box(m, "Metal", (x + fx * 0.8, 7.05, z + fz * 0.8), (0.12 + abs(fx) * 1.6, 0.1, 0.12 + abs(fz) * 1.6))
+    box(m, "LampGlow", (x + fx * 1.5, 6.93, z + fz * 1.5), (0.5, 0.14, 0.5))
+
+
+def tree(m, x, z, rnd):
+    h = rnd.uniform(3.5, 6.0)
+    r = rnd.uniform(1.3, 2.2)
+    leaves = "Leaves" if rnd.random() < 0.6 else "LeavesDark"
+    box(m, "Trunk", (x, h * 0.3, z), (0.3, h * 0.6, 0.3))
+    # The crown: an octahedron stretched upward.
+    c = [x, h * 0.72, z]
+    pts = [[x + r, c[1], z], [x, c[1], z + r], [x - r, c[1], z], [x, c[1], z - r]]
+    topp, bottom = [x, c[1] + r * 1.2, z], [x, c[1] - r * 0.7, z]
+    for i in range(4):
+        a, b = pts[i], pts[(i + 1) % 4]
+        m.tri(leaves, a, b, topp, c)
+        m.tri(leaves, a, b, bottom, c)
+
+
+def bench(m, x, z):
+    box(m, "Wood", (x, 0.6, z), (1.8, 0.08, 0.5))
+    box(m, "Wood", (x, 0.95, z + 0.23), (1.8, 0.4, 0.06))
+    for sx in (-0.8, 0.8):
+        box(m, "PropDark", (x + sx, 0.37, z), (0.08, 0.46, 0.45))
+
+
+def hydrant(m, x, z):
+    box(m, "PropRed", (x, 0.55, z), (0.3, 0.8, 0.3))
+    box(m, "PropRed", (x, 0.6, z), (0.5, 0.12, 0.12))
 
 
 # --- output ----------------------------------------------------------------------------------
@@ -468,6 +626,7 @@ def outputs():
     out["enemy_car.gltf"] = enemy_car()
     out["flyer.gltf"] = flyer()
     out["enemy_jet.gltf"] = enemy_jet()
+    out["city_dressing.gltf"] = city_dressing()
     return out
 
 

@@ -18,6 +18,7 @@
 #include "app/window/Effects.h"
 #include "app/window/Meshes.h"
 #include "app/window/Models.h"
+#include "platform/core/Random.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
@@ -45,9 +46,12 @@ uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
+uniform mat4 uShadowMat;
 out vec3 vNormal;
 out vec2 vUV;
 out vec3 vWorld;
+out vec4 vShadow;
+flat out float vSeed;  // one number per object, for the facades' variety
 void main() {
     mat4 model = uInstanced == 1 ? aModel : uModel;
     mat3 normalMatrix = uInstanced == 1 ? aNormalMatrix : uNormal;
@@ -55,36 +59,131 @@ void main() {
     vWorld = w.xyz;
     vNormal = normalMatrix * aNormal;
     vUV = aUV;
+    vShadow = uShadowMat * w;
+    vSeed = fract(sin(dot(model[3].xz, vec2(12.9898, 78.233))) * 43758.5453);
     gl_Position = uViewProj * w;
 })";
 
+// uMode: 0 plain, 1 a facade (windows in rows from the world position, uFacade), 2 the road (wet
+// in the rain), 3 water (a moving surface).
 const char* kFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
+in vec4 vShadow;
+flat in float vSeed;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+uniform sampler2D uFacade;
+uniform sampler2DShadow uShadowMap;
 uniform int uHasTex;
 uniform vec2 uOffset;
 uniform vec2 uTiling;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uSkyTop;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uUnlit;
+uniform int uMode;
+uniform int uShadows;
+uniform float uNight;
+uniform float uWet;
+uniform float uTime;
 out vec4 frag;
 void main() {
     vec4 base = uColor;
-    if (uHasTex == 1) base *= texture(uTex, vUV * uTiling + uOffset);
     vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = uUnlit == 1 ? base.rgb : base.rgb * (uAmbient + diffuse * uLightColor);
+    vec3 emit = vec3(0.0);
+    if (uMode == 1) {
+        if (abs(n.y) > 0.5) {
+            base.rgb *= 0.5;  // the roof
+        } else {
+            vec2 f = abs(n.x) > 0.5 ? vec2(vWorld.z, vWorld.y) : vec2(vWorld.x, vWorld.y);
+            vec2 uv = f / vec2(16.0, 14.0) + vec2(vSeed * 5.0, 0.0);
+            vec4 t = texture(uFacade, uv);
+            base.rgb *= t.rgb;
+            // Alpha is 0 in the windows, 1 on the wall: under a dark sky some windows light up,
+            // each by a number of its own.
+            vec2 cell = floor(uv * 4.0);
+            float r = fract(sin(dot(cell, vec2(127.1, 311.7)) + vSeed * 61.0) * 43758.5453);
+            if (r < uNight * 0.7) emit = vec3(1.0, 0.82, 0.5) * (0.5 + 0.5 * fract(r * 17.0)) * (1.0 - t.a);
+        }
+    } else if (uHasTex == 1) {
+        base *= texture(uTex, vUV * uTiling + uOffset);
+    }
+    vec3 v = normalize(uEye - vWorld);
+    if (uMode == 3) {
+        vec2 p = vWorld.xz;
+        n = normalize(vec3(0.12 * sin(p.x * 0.21 + uTime * 1.4) + 0.08 * sin(p.y * 0.37 - uTime * 1.1),
+                           1.0,
+                           0.12 * cos(p.y * 0.18 + uTime * 1.2) + 0.07 * cos(p.x * 0.41 + uTime * 0.9)));
+    }
+    float lightAmount = 1.0;
+    if (uShadows == 1) {
+        vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+        if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0)
+            lightAmount = texture(uShadowMap, vec3(s.xy, s.z - 0.0015));
+    }
+    float diffuse = max(dot(n, -uLightDir), 0.0) * lightAmount;
+    // Light from the sky above, less from the ground below.
+    vec3 ambient = uAmbient * mix(vec3(0.62), mix(vec3(1.0), uSkyTop * 1.4, 0.25), n.y * 0.5 + 0.5);
+    vec3 lit = uUnlit == 1 ? base.rgb : base.rgb * (ambient + diffuse * uLightColor) + emit;
+    if (uMode == 2 || uMode == 3) {
+        // A wet road or water: darker, with the sky in it at a glancing angle and the sun's glint.
+        float wet = uMode == 3 ? 1.0 : uWet;
+        float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+        vec3 h = normalize(v - uLightDir);
+        float glint = pow(max(dot(n, h), 0.0), 60.0) * lightAmount;
+        lit = mix(lit * (1.0 - 0.35 * wet), uFogColor, fres * 0.7 * wet) + glint * wet * uLightColor;
+    }
     float d = length(vWorld - uEye);
     float fog = 1.0 - exp(-uFogDensity * d);
     frag = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
 })";
+
+// The sky: a gradient from the horizon (the fog's colour) to the top, with the sun's glow.
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+    vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(aPos, -1.0, 1.0);
+    vDir = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+})";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 frag;
+void main() {
+    vec3 d = normalize(vDir);
+    vec3 c = d.y > 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.55)) : mix(uHorizon, uGround, min(1.0, -d.y * 5.0));
+    float sun = max(dot(d, -uSunDir), 0.0);
+    c += uSunColor * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    frag = vec4(c, 1.0);
+})";
+
+// The sun's depth map: what the light sees, nothing drawn.
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0);
+})";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
 
 GLuint Compile(GLenum type, const char* src, std::string* error) {
     GLuint s = glCreateShader(type);
@@ -134,13 +233,71 @@ struct DrawState {
     std::array<float, 4> color;
     std::array<float, 4> offsetTiling;
     bool unlit;
+    int mode;   // the fragment shader's uMode; a facade's variant is mode - 1 + kFacade...
+    bool cast;  // casts a shadow
     auto operator<=>(const DrawState&) const = default;
 };
 constexpr int kInstanceFloats = 16 + 9;  // the model matrix, then the normals' matrix
 }  // namespace
 
+// The shader's modes (uMode) and the facade textures' variants.
+enum Mode { kPlain = 0, kFacade = 1, kRoad = 2, kWater = 3 };
+constexpr int kFacadeVariants = 4;
+
+// A facade tile: four bays of windows across, four floors up, drawn in the wall's colour (the
+// material multiplies it). Alpha is 1 on the wall and 0 in the windows, which the shader lights
+// under a dark sky.
+std::vector<unsigned char> FacadePixels(int variant, int size) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(size * size * 4));
+    unsigned seed = 2166136261u ^ static_cast<unsigned>(variant * 7919);
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) & 0xFFFF) / 65535.f;
+    };
+    const int bay = size / 4, floor = size / 4;
+    // Window shape per variant: tall narrow, wide bands, square, full-height glass.
+    const float wx[kFacadeVariants] = {0.28f, 0.08f, 0.2f, 0.06f};
+    const float wy0[kFacadeVariants] = {0.25f, 0.3f, 0.28f, 0.1f};
+    const float wy1[kFacadeVariants] = {0.85f, 0.75f, 0.78f, 0.92f};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float fx = static_cast<float>(x % bay) / static_cast<float>(bay);
+            const float fy = static_cast<float>(y % floor) / static_cast<float>(floor);
+            const bool window =
+                fx > wx[variant] && fx < 1 - wx[variant] && fy > wy0[variant] && fy < wy1[variant];
+            unsigned char* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
+            const float grain = 0.93f + 0.07f * rnd();
+            if (window) {
+                // Glass: dark blue-grey, lighter toward the top of each pane.
+                const float g = 0.36f + 0.22f * fy + (variant == 3 ? 0.1f : 0) + 0.06f * rnd();
+                p[0] = static_cast<unsigned char>(255 * g * 0.78f);
+                p[1] = static_cast<unsigned char>(255 * g * 0.88f);
+                p[2] = static_cast<unsigned char>(255 * std::min(1.f, g * 1.05f));
+                p[3] = 0;
+            } else {
+                // The wall, a ledge under each row of windows a little darker.
+                const float ledge = fy < wy0[variant] && fy > wy0[variant] - 0.06f ? 0.8f : 1.f;
+                const unsigned char c = static_cast<unsigned char>(255 * grain * ledge);
+                p[0] = p[1] = p[2] = c;
+                p[3] = 255;
+            }
+        }
+    return px;
+}
+
 struct Renderer::Gpu {
     GLuint program = 0;
+    GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
+    GLint uInvViewProj, uTop, uHorizon, uGround, uSunDir, uSunColor;
+    GLuint depthProgram = 0, shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLint uLightViewProj;
+    GLuint facades[kFacadeVariants] = {};
+    float time = 0;
+    // The particles' own randomness: drawing never moves the game's random source (the window
+    // and a headless replay of it must reach the same state).
+    sky::Random random{0x5eed};
+    Quality quality = Quality::Of(Quality::kDefault);
     struct MeshGpu {
         GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
         GLsizei count = 0;
@@ -156,7 +313,8 @@ struct Renderer::Gpu {
     float fov = 60;
     std::vector<float> streaks;
     GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
-        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit;
+        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit, uMode, uShadows,
+        uShadowMat, uShadowMap, uFacade, uNight, uWet, uTime, uSkyTop;
     Texture white;
 
     MeshGpu& Mesh(sky::Mesh m) { return Mesh(static_cast<int>(m)); }
@@ -272,20 +430,69 @@ private:
 Renderer::Renderer() : gpu_(std::make_unique<Gpu>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Init(std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-    if (!vs || !fs) return false;
-    Gpu& g = *gpu_;
-    g.program = glCreateProgram();
-    glAttachShader(g.program, vs);
-    glAttachShader(g.program, fs);
-    glLinkProgram(g.program);
+namespace {
+GLuint Link(const char* vertex, const char* fragment, const char* name, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    if (!vs || !fs) {
+        if (error) *error = std::string(name) + " shader: " + *error;
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
     GLint ok = 0;
-    glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        if (error) *error = "shader program did not link";
-        return false;
+        if (error) *error = std::string(name) + " shader program did not link";
+        return 0;
+    }
+    return program;
+}
+}  // namespace
+
+void Renderer::SetQuality(const Quality& q) {
+    gpu_->quality = q;
+}
+
+bool Renderer::Init(std::string* error) {
+    Gpu& g = *gpu_;
+    g.program = Link(kVertex, kFragment, "scene", error);
+    g.skyProgram = g.program ? Link(kSkyVertex, kSkyFragment, "sky", error) : 0;
+    g.depthProgram = g.skyProgram ? Link(kDepthVertex, kDepthFragment, "shadow", error) : 0;
+    if (!g.depthProgram) return false;
+    auto su = [&](const char* n) { return glGetUniformLocation(g.skyProgram, n); };
+    g.uInvViewProj = su("uInvViewProj");
+    g.uTop = su("uTop");
+    g.uHorizon = su("uHorizon");
+    g.uGround = su("uGround");
+    g.uSunDir = su("uSunDir");
+    g.uSunColor = su("uSunColor");
+    g.uLightViewProj = glGetUniformLocation(g.depthProgram, "uLightViewProj");
+    {
+        const float tri[] = {-1, -1, 3, -1, -1, 3};  // one triangle over the whole screen
+        glGenVertexArrays(1, &g.skyVao);
+        glBindVertexArray(g.skyVao);
+        glGenBuffers(1, &g.skyVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(0);
+        glBindVertexArray(0);
+    }
+    for (int v = 0; v < kFacadeVariants; ++v) {
+        constexpr int size = 128;
+        const auto px = FacadePixels(v, size);
+        glGenTextures(1, &g.facades[v]);
+        glBindTexture(GL_TEXTURE_2D, g.facades[v]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     auto u = [&](const char* n) { return glGetUniformLocation(g.program, n); };
     g.uInstanced = u("uInstanced");
@@ -304,6 +511,15 @@ bool Renderer::Init(std::string* error) {
     g.uFogColor = u("uFogColor");
     g.uFogDensity = u("uFogDensity");
     g.uUnlit = u("uUnlit");
+    g.uMode = u("uMode");
+    g.uShadows = u("uShadows");
+    g.uShadowMat = u("uShadowMat");
+    g.uShadowMap = u("uShadowMap");
+    g.uFacade = u("uFacade");
+    g.uNight = u("uNight");
+    g.uWet = u("uWet");
+    g.uTime = u("uTime");
+    g.uSkyTop = u("uSkyTop");
     g.white.name = "white";
     g.white.width = g.white.height = 2;
     return true;
@@ -371,9 +587,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     const Vec3 camUp = glm::normalize(Vec3(camWorld * glm::vec4(0, 1, 0, 0)));
     glm::mat4 view = glm::lookAtLH(eye, eye + camFwd, camUp);
     if (effects_) view = effects_->Shake() * view;
-    const glm::mat4 proj =
-        glm::perspectiveLH_NO(glm::radians(cam->fieldOfView),
-                              static_cast<float>(w) / std::max(1, h), cam->nearClip, cam->farClip);
+    const Quality& q = g.quality;
+    const float farClip = std::min(cam->farClip, q.drawDistance * 1.15f);
+    const glm::mat4 proj = glm::perspectiveLH_NO(
+        glm::radians(cam->fieldOfView), static_cast<float>(w) / std::max(1, h), cam->nearClip,
+        std::max(farClip, cam->nearClip * 2));
     const glm::mat4 vp = proj * view;
     g.viewProj = vp;
     g.camera = &cam->gameObject();
@@ -389,7 +607,42 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         lightIntensity = l->intensity;
     }
     const Color amb = settings ? settings->ambient : Color(0.4f, 0.4f, 0.45f, 1);
-    const Color fogColor = settings ? settings->fogColor : sky;
+    // The sky: its colour at the top, paler at the horizon, where the fog takes the same colour
+    // (a scene's own fog colour when it asks for fog). A dark sky lights the windows.
+    const float skyLight = 0.3f * sky.r + 0.59f * sky.g + 0.11f * sky.b;
+    const float night = std::clamp(1.f - skyLight * 1.6f, 0.f, 1.f);
+    const Vec3 skyTop(sky.r * 0.85f, sky.g * 0.88f, sky.b * 0.95f);
+    const Vec3 horizon =
+        glm::mix(Vec3(sky.r, sky.g, sky.b), Vec3(0.92f, 0.93f, 0.95f) * skyLight * 1.25f, 0.45f);
+    const Color fogColor =
+        settings && settings->fog ? settings->fogColor : Color(horizon.x, horizon.y, horizon.z, 1);
+    // Rain: a playing weather emitter makes the road wet and the air thicker.
+    bool raining = false;
+    rt.ForEachObject([&](Object& o) {
+        if (raining || !o.activeInHierarchy()) return;
+        if (auto* ps = o.GetComponent<ParticleSystem>(); ps && ps->aroundCamera && ps->isPlaying())
+            raining = true;
+    });
+    g.time = std::fmod(g.time + dt, 3600.f);
+    float fogDensity = 2.3f / std::max(50.f, q.drawDistance) * q.fog;
+    if (raining) fogDensity *= 1.6f;
+    if (settings && settings->fog) fogDensity = std::max(fogDensity, 0.006f);
+
+    // The sky first, behind everything.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.skyProgram);
+    const glm::mat4 inv = glm::inverse(vp);
+    glUniformMatrix4fv(g.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3f(g.uTop, skyTop.x, skyTop.y, skyTop.z);
+    glUniform3f(g.uHorizon, fogColor.r, fogColor.g, fogColor.b);
+    glUniform3f(g.uGround, fogColor.r * 0.8f, fogColor.g * 0.8f, fogColor.b * 0.8f);
+    glUniform3f(g.uSunDir, lightDir.x, lightDir.y, lightDir.z);
+    const float sunK = lightIntensity * (1 - night);
+    glUniform3f(g.uSunColor, lightColor.r * sunK, lightColor.g * sunK, lightColor.b * sunK);
+    glBindVertexArray(g.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -401,15 +654,52 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glUniform3f(g.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
                 lightColor.b * lightIntensity);
     glUniform3f(g.uAmbient, amb.r, amb.g, amb.b);
+    glUniform3f(g.uSkyTop, skyTop.x, skyTop.y, skyTop.z);
     glUniform3f(g.uEye, eye.x, eye.y, eye.z);
     glUniform3f(g.uFogColor, fogColor.r, fogColor.g, fogColor.b);
-    glUniform1f(g.uFogDensity, settings && settings->fog ? 0.006f : 0.0008f);
+    glUniform1f(g.uFogDensity, fogDensity);
+    glUniform1f(g.uNight, night);
+    glUniform1f(g.uWet, raining ? 1.f : 0.f);
+    glUniform1f(g.uTime, g.time);
+    glUniform1i(g.uShadows, 0);
+    glUniform1i(g.uMode, kPlain);
     glUniform1i(g.uTex, 0);
+    glUniform1i(g.uFacade, 1);
+    glUniform1i(g.uShadowMap, 2);
     glActiveTexture(GL_TEXTURE0);
+    // What a material is drawn as: the buildings' window checks become facades (one of the
+    // variants by the material's name), the road can be wet, the water moves. A facade's mode
+    // is kFacade * 16 + its variant.
+    auto modeOf = [&](const Material* mat) {
+        if (!mat) return static_cast<int>(kPlain);
+        if (mat->mainTexture && mat->mainTexture->name == "Windows")
+            return kFacade * 16 +
+                   static_cast<int>(std::hash<std::string>()(mat->name) % kFacadeVariants);
+        if (mat->name == "Glass") return kFacade * 16 + 3;  // towers of glass
+        if (mat->name == "Road") return static_cast<int>(kRoad);
+        if (mat->name == "Water") return static_cast<int>(kWater);
+        return static_cast<int>(kPlain);
+    };
+    auto useMode = [&](int mode) {
+        glUniform1i(g.uMode, mode >= 16 ? mode / 16 : mode);
+        if (mode >= 16) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, g.facades[mode % 16]);
+            glActiveTexture(GL_TEXTURE0);
+        }
+    };
+    // Nothing beyond the draw distance (the fog is thick there).
+    auto tooFar = [&](const glm::mat4& m) {
+        const Vec3 c = Vec3(m[3]);
+        const float r = 0.5f * glm::length(Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])),
+                                                glm::length(Vec3(m[2]))));
+        return glm::distance(c, eye) - r > q.drawDistance;
+    };
 
     auto draw = [&](auto mesh, const glm::mat4& model, const Color& color, const Texture* tex,
-                    Vec2 offset, Vec2 tiling, bool unlit) {
+                    Vec2 offset, Vec2 tiling, bool unlit, int mode = kPlain) {
         auto& m = g.Mesh(static_cast<int>(mesh));
+        useMode(mode);
         glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
@@ -421,6 +711,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        if (mode != kPlain) glUniform1i(g.uMode, kPlain);
     };
 
     std::vector<std::pair<glm::mat4, float>> shadows;
@@ -428,9 +719,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     std::vector<std::function<void()>> later;  // see-through meshes and sprites
     for (auto& [state, instances] : g.batches) instances.clear();
     auto solid = [&](int mesh, const glm::mat4& model, const Color& col, const Texture* tex,
-                     Vec2 off, Vec2 tiling, bool unlit) {
-        auto& batch = g.batches[DrawState{
-            mesh, tex, {col.r, col.g, col.b, col.a}, {off.x, off.y, tiling.x, tiling.y}, unlit}];
+                     Vec2 off, Vec2 tiling, bool unlit, int mode, bool cast) {
+        auto& batch = g.batches[DrawState{mesh,
+                                          tex,
+                                          {col.r, col.g, col.b, col.a},
+                                          {off.x, off.y, tiling.x, tiling.y},
+                                          unlit,
+                                          mode,
+                                          cast}];
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
         batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
@@ -475,9 +771,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 throttle = std::clamp(fm->throttleSpeed / std::max(1.f, fm->maxSpeed), 0.f, 1.f);
                 break;
             }
+        if (mr.scaled && mr.replaces && tooFar(at)) return;
         std::vector<glm::mat4> world(model->nodes.size());
+        std::vector<bool> hidden(model->nodes.size(), false);
         for (std::size_t i = 0; i < model->nodes.size(); ++i) {
             const ModelNode& n = model->nodes[i];
+            // Parts named Detail... (trees, props) are left out at low quality.
+            hidden[i] = (n.parent >= 0 && hidden[static_cast<std::size_t>(n.parent)]) ||
+                        (!q.details && n.name.rfind("Detail", 0) == 0);
             glm::mat4 local = n.local;
             const bool front = n.name == "WheelFL" || n.name == "WheelFR";
             if (front || n.name == "WheelRL" || n.name == "WheelRR") {
@@ -488,6 +789,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             }
             world[i] = (n.parent >= 0 ? world[static_cast<std::size_t>(n.parent)] : at) * local;
             const bool glow = n.name == "EngineGlow";
+            if (hidden[i]) continue;
             for (int pi : n.primitives) {
                 const ModelPrimitive& prim = model->primitives[static_cast<std::size_t>(pi)];
                 const ModelMaterial* mm =
@@ -498,7 +800,10 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 Vec2 off{0, 0}, tiling{1, 1};
                 bool unlit = false;
                 if (mm && mm->glows()) {
-                    const float k = glow ? 0.35f + 0.65f * throttle : 1.f;
+                    // Lamps are bright at night, pale by day.
+                    const float k = glow                     ? 0.35f + 0.65f * throttle
+                                    : mm->name == "LampGlow" ? 0.55f + 0.6f * night
+                                                             : 1.f;
                     col = Color(mm->emissive.x * k, mm->emissive.y * k, mm->emissive.z * k, col.a);
                     unlit = true;
                 } else if (mm && mm->name == "Paint" && !mr.tints.empty()) {
@@ -520,10 +825,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     later.push_back(
                         [=, &draw, m = world[i]] { draw(key, m, col, tex, off, tiling, unlit); });
                 else
-                    solid(key, world[i], col, tex, off, tiling, unlit);
+                    solid(key, world[i], col, tex, off, tiling, unlit, kPlain, !unlit);
             }
         }
-        if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
+        if (!q.shadowMap &&
+            (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar"))) {
             glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
                            glm::rotate(glm::mat4(1), yaw, Vec3(0, 1, 0)) *
                            glm::scale(glm::mat4(1), Vec3(2.4f, 1, 4.8f));
@@ -546,15 +852,23 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 Vec2 tiling{1, 1};
                 if (mat && mat->HasFloat("_Tiling")) tiling = Vec2(mat->GetFloat("_Tiling"));
                 const bool unlit = mat && mat->shader == "Unlit";
+                if (tooFar(model)) continue;
+                const int mode = modeOf(mat);
                 if (col.a < 0.999f) {
                     // See-through: drawn after everything solid, in scene order.
                     later.push_back([=, &draw, mesh = mr->mesh] {
-                        draw(mesh, model, col, tex, off, tiling, unlit);
+                        draw(mesh, model, col, tex, off, tiling, unlit, mode);
                     });
                 } else {
-                    solid(static_cast<int>(mr->mesh), model, col, tex, off, tiling, unlit);
+                    // Thin flat pieces (the ground, the roads) cast no shadow worth its cost.
+                    const bool cast = mr->castShadows && !unlit &&
+                                      glm::length(Vec3(model[1])) > 0.1f &&
+                                      mr->mesh != sky::Mesh::Plane && mr->mesh != sky::Mesh::Quad;
+                    solid(static_cast<int>(mr->mesh), model, col, tex, off, tiling, unlit, mode,
+                          cast);
                 }
-                if (o.CompareTag("Player") || o.CompareTag("Enemy") || o.CompareTag("TrafficCar")) {
+                if (!q.shadowMap && (o.CompareTag("Player") || o.CompareTag("Enemy") ||
+                                     o.CompareTag("TrafficCar"))) {
                     const Vec3 p = Vec3(shown(o)[3]);
                     const Vec3 s = o.transform().lossyScale();
                     glm::mat4 sh = glm::translate(glm::mat4(1), Vec3(p.x, 0.03f, p.z)) *
@@ -576,11 +890,73 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             }
         }
     });
+    // The sun's depth map over the ground around the camera: what casts a shadow, seen from
+    // the sun.
+    if (q.shadowMap > 0) {
+        if (g.shadowSize != q.shadowMap) {
+            if (!g.shadowTex) glGenTextures(1, &g.shadowTex);
+            glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, q.shadowMap, q.shadowMap, 0,
+                         GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex,
+                                   0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            g.shadowSize = q.shadowMap;
+        }
+        const float r = q.shadowRange * 0.5f;
+        Vec3 centre = eye + Vec3(camFwd.x, 0, camFwd.z) * (r * 0.6f);
+        centre.y = 0;
+        const Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        glm::mat4 lightView = glm::lookAtLH(centre - lightDir * 400.f, centre, up);
+        // Whole texels only, so that the shadows' edges hold still as the camera moves.
+        const float texel = 2 * r / static_cast<float>(q.shadowMap);
+        const glm::vec4 o = lightView * glm::vec4(0, 0, 0, 1);
+        lightView = glm::translate(glm::mat4(1), Vec3(std::round(o.x / texel) * texel - o.x,
+                                                      std::round(o.y / texel) * texel - o.y, 0)) *
+                    lightView;
+        const glm::mat4 lightVp = glm::orthoLH_NO(-r, r, -r, r, 1.f, 900.f) * lightView;
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glViewport(0, 0, q.shadowMap, q.shadowMap);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.f, 4.f);
+        glUseProgram(g.depthProgram);
+        glUniformMatrix4fv(g.uLightViewProj, 1, GL_FALSE, glm::value_ptr(lightVp));
+        for (auto& [state, instances] : g.batches) {
+            if (instances.empty() || !state.cast) continue;
+            auto& m = g.Mesh(state.mesh);
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                         instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(instances.size() / kInstanceFloats));
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glUseProgram(g.program);
+        glUniformMatrix4fv(g.uShadowMat, 1, GL_FALSE, glm::value_ptr(lightVp));
+        glUniform1i(g.uShadows, 1);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
     // Everything solid: one instanced draw for each mesh and look.
     glUniform1i(g.uInstanced, 1);
     for (auto& [state, instances] : g.batches) {
         if (instances.empty()) continue;
         auto& m = g.Mesh(state.mesh);
+        useMode(state.mode);
         glUniform4f(g.uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
         glUniform1i(g.uHasTex, state.tex ? 1 : 0);
         glUniform2f(g.uOffset, state.offsetTiling[0], state.offsetTiling[1]);
@@ -594,6 +970,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances.size() / kInstanceFloats));
     }
+    glUniform1i(g.uMode, kPlain);
     glUniform1i(g.uInstanced, 0);
     // The fight's effects, then the see-through meshes over them (glass shows what is behind).
     if (effects_) {
@@ -613,14 +990,23 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         const Transform& t = ps->transform();
         const Vec3 s = t.lossyScale();
         if (ps->isPlaying()) {
-            const int n = static_cast<int>(ps->rate * dt + rt.random().Value());
-            for (int i = 0; i < n && list.size() < 5000; ++i) {
-                const Vec3 off{rt.random().Range(-0.5f, 0.5f) * s.x,
-                               rt.random().Range(-0.5f, 0.5f) * s.y,
-                               rt.random().Range(-0.5f, 0.5f) * s.z};
-                if (ps->aroundCamera)
-                    list.push_back({eye + off, Vec3(0, -ps->speed, 0), ps->lifetime});
-                else
+            // Rain: as dense as the quality asks.
+            const float share = ps->aroundCamera ? q.rain : 1.f;
+            const std::size_t cap = static_cast<std::size_t>(5000 * share);
+            // Weather starts already falling: a lifetime's drops at once, of every age.
+            const bool warm = ps->aroundCamera && list.empty();
+            const int n = warm ? static_cast<int>(ps->rate * share * ps->lifetime)
+                               : static_cast<int>(ps->rate * share * dt + g.random.Value());
+            for (int i = 0; i < n && list.size() < cap; ++i) {
+                const Vec3 off{g.random.Range(-0.5f, 0.5f) * s.x, g.random.Range(-0.5f, 0.5f) * s.y,
+                               g.random.Range(-0.5f, 0.5f) * s.z};
+                if (ps->aroundCamera) {  // more of them near the camera, where they show
+                    const float age = warm ? g.random.Range(0.f, ps->lifetime) : 0.f;
+                    list.push_back({eye + off * Vec3(0.55f, 1, 0.55f) +
+                                        Vec3(0, ps->speed * age * 0.5f, 0) -
+                                        Vec3(0, ps->speed * age, 0),
+                                    Vec3(0, -ps->speed, 0), ps->lifetime - age});
+                } else
                     list.push_back(
                         {t.position() + t.rotation() * off, t.forward() * ps->speed, ps->lifetime});
             }
@@ -631,11 +1017,19 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         }
         std::erase_if(list, [](const Particle& p) { return p.life <= 0; });
         if (ps->aroundCamera) {
-            // Thousands of drops: one line each, all in one draw.
+            // Thousands of drops: a thin streak facing the camera each, all in one draw.
             g.streaks.clear();
-            for (auto& p : list)
-                for (const Vec3& at : {p.p, p.p - glm::normalize(p.v) * 0.8f})
+            for (auto& p : list) {
+                const Vec3 along = glm::normalize(p.v) * 1.5f;
+                Vec3 side = glm::cross(along, p.p - eye);
+                const float len = glm::length(side);
+                if (len < 1e-4f) continue;
+                side *= 0.011f / len;
+                const Vec3 a = p.p - side, b = p.p + side, c = p.p - along + side,
+                           d = p.p - along - side;
+                for (const Vec3& at : {a, b, c, a, c, d})
                     g.streaks.insert(g.streaks.end(), {at.x, at.y, at.z, 0.f, 1.f, 0.f, 0.f, 0.f});
+            }
             if (!g.streakVao) {
                 glGenVertexArrays(1, &g.streakVao);
                 glBindVertexArray(g.streakVao);
@@ -654,7 +1048,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             glUniform4f(g.uColor, ps->color.r, ps->color.g, ps->color.b, ps->color.a);
             glUniform1i(g.uHasTex, 0);
             glUniform1i(g.uUnlit, 1);
-            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
             continue;
         }
         for (auto& p : list) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/window/Quality.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Renderers.h"
 
@@ -28,6 +29,8 @@ public:
     unsigned TextureFor(const sky::Texture* t);
     // The fight's effects and overlays, drawn with the scene (none: not drawn).
     void SetEffects(Effects* effects) { effects_ = effects; }
+    // How much is drawn (shadows, fog, rain, draw distance).
+    void SetQuality(const Quality& quality);
 
 private:
     struct Gpu;

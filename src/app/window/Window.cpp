@@ -188,6 +188,9 @@ int Run(Options o) {
     if (!display.Open(o, rt.assetsDir(), &err)) return crash::Fatal(err);
     Renderer renderer;
     if (!renderer.Init(&err)) return crash::Fatal("renderer: " + err);
+    // The graphics quality, taken again whenever the setting changes (the options screen).
+    std::string quality = settings.Text(Quality::kSetting, Quality::Name(Quality::kDefault));
+    renderer.SetQuality(Quality::FromSetting(quality));
     Sound sound;
     if (o.screenshot.empty() && sound.Open()) sound.Attach(rt);
     // Before any script runs: the effects watch every frame from the first.
@@ -327,6 +330,11 @@ int Run(Options o) {
         dt = std::min(dt, GameHost::kMaxRealTimeStep);
         sound.Update(rt);
 
+        if (std::string now = settings.Text(Quality::kSetting, Quality::Name(Quality::kDefault));
+            now != quality) {
+            quality = std::move(now);
+            renderer.SetQuality(Quality::FromSetting(quality));
+        }
         renderer.DrawScene(rt, fw, fh, static_cast<float>(dt));
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();

@@ -1,0 +1,30 @@
+#pragma once
+// How much the window draws: the settings' "graphics.quality" (low, medium or high) picks one of
+// three sets of shadows, fog, rain and draw distance.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace skyshift::window {
+
+struct Quality {
+    enum class Level { Low, Medium, High };
+    Level level = Level::Medium;
+    int shadowMap = 1024;      // the sun's depth map in pixels a side; 0: none (blob shadows)
+    float shadowRange = 150;   // metres the depth map covers around the camera
+    float drawDistance = 700;  // metres: nothing further is drawn (the fog is thick there)
+    float fog = 1;             // the fog's thickness
+    float rain = 1;            // share of the rain's drops drawn
+    bool details = true;       // trees and props on the pavements
+    static Quality Of(Level level);
+    // "low", "medium" or "high"; nothing for any other text.
+    static std::optional<Level> Parse(std::string_view text);
+    static const char* Name(Level level);
+    // The quality the settings name; a value that is none of the three is a warning naming it,
+    // and the default (medium) is used.
+    static Quality FromSetting(const std::string& text);
+    static constexpr Level kDefault = Level::Medium;
+    static constexpr const char* kSetting = "graphics.quality";
+};
+
+}  // namespace skyshift::window
