@@ -169,7 +169,7 @@ namespace {
 Object& Element(Runtime& rt, Object& parent, const std::string& name, Vec2 position, Vec2 size) {
     Object& o = rt.CreateObject(name, &parent);
     auto& r = o.AddComponent<RectTransform>();
-    r.size = size;
+    r.SetSize(size);
     o.transform().SetLocalPosition({position.x, position.y, 0});
     return o;
 }
@@ -198,7 +198,7 @@ Object& ButtonElement(Runtime& rt, Object& parent, Component& owner, const std::
     binding.target = Ref<Object>(&owner.gameObject());
     b.onClick.push_back(binding);
     Object& l = Element(rt, o, "Label", {0, 0}, {0, 0});
-    l.GetComponent<RectTransform>()->stretch = true;
+    l.GetComponent<RectTransform>()->SetStretch(true);
     auto& t = l.AddComponent<Text>();
     t.text = text;
     t.fontSize = fontSize;
@@ -224,7 +224,7 @@ void OptionsMenu::Build() {
     root.AddComponent<Canvas>().sortingOrder = 100;
     root_ = Ref<Object>(&root);
     Object& dim = Element(rt, root, "Dimmer", {0, 0}, {0, 0});
-    dim.GetComponent<RectTransform>()->stretch = true;
+    dim.GetComponent<RectTransform>()->SetStretch(true);
     dim.AddComponent<Image>().color = Color(0, 0, 0, 0.75f);
     // Fits a 1280 x 720 canvas: the whole screen at a UI scale of 150 %.
     Object& panel = Element(rt, dim, "Panel", {0, 0}, {1240, 700});

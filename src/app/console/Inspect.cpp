@@ -255,7 +255,9 @@ bool SetValue(Runtime& rt, const StateRoots& roots, const std::string& path,
     if (std::holds_alternative<std::string*>(*c.value) && !v.is_string()) v = value;
     if (std::holds_alternative<float*>(*c.value) || std::holds_alternative<double*>(*c.value))
         if (v.is_number_integer()) v = v.get<double>();
-    return AssignFieldValue(*c.value, v, rt, error);
+    if (!AssignFieldValue(*c.value, v, rt, error)) return false;
+    rt.NoteLayoutChange();  // the field may be one the UI's layout cache read
+    return true;
 }
 
 }  // namespace skyshift::console

@@ -69,6 +69,7 @@ public:
     virtual void OnDrag(const PointerEvent&) {}
 
     Object& gameObject() const { return *object_; }
+    bool attached() const { return object_ != nullptr; }  // to an object (always, once added)
     Transform& transform() const;
     Runtime& runtime() const;
 

@@ -26,6 +26,10 @@ Transform* Transform::parent() const {
     return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }
 
+void Transform::NoteWatchedChange() const {
+    owner_->runtime_->NoteLayoutChange();
+}
+
 Mat4 Transform::localToWorld() const {
     Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
              glm::scale(Mat4(1.f), localScale_);
@@ -53,6 +57,7 @@ void Transform::SetPosition(const Vec3& pos) {
         localPosition_ = Vec3(glm::inverse(p->localToWorld()) * Vec4(pos, 1.f));
     else
         localPosition_ = pos;
+    Changed();
 }
 
 void Transform::SetRotation(const Quat& q) {
@@ -60,6 +65,7 @@ void Transform::SetRotation(const Quat& q) {
         localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
     else
         localRotation_ = glm::normalize(q);
+    Changed();
 }
 
 void Transform::Translate(const Vec3& d, Space space) {
@@ -71,10 +77,12 @@ void Transform::Translate(const Vec3& d, Space space) {
 
 void Transform::Rotate(const Vec3& e, Space space) {
     const Quat q = math::Euler(e);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * q);
-    else
+        Changed();
+    } else {
         SetRotation(q * rotation());
+    }
 }
 
 void Transform::LookAt(const Vec3& point, const Vec3& up) {

@@ -27,11 +27,23 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        Changed();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = math::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = math::Euler(e);
+        Changed();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -67,8 +79,16 @@ public:
     Transform* Find(std::string_view pathOfChildren) const;
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
+    // A cache of the UI's layout reads this transform: from now on every change to it changes
+    // Runtime::layoutStamp().
+    void Watch() const { watched_ = true; }
+
 private:
+    void Changed();
+    void NoteWatchedChange() const;
+
     Object* owner_;
+    mutable bool watched_ = false;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
@@ -159,6 +179,10 @@ private:
     std::vector<std::unique_ptr<Object>> children_;
     detail::Lifetime lifetime_;
 };
+
+inline void Transform::Changed() {
+    if (watched_) NoteWatchedChange();
+}
 
 // --- templates -----------------------------------------------------------------------------
 

@@ -89,6 +89,7 @@ Object& Runtime::CreateObject(std::string name, Object* parent) {
 
 void Runtime::Destroy(Object& o) {
     if (o.destroyed_) return;
+    NoteLayoutChange();
     std::vector<Object*> stack{&o};
     while (!stack.empty()) {
         Object* x = stack.back();
@@ -264,6 +265,7 @@ void Runtime::OnComponentAttached(Component& c) {
 }
 
 void Runtime::OnActivationChanged(Object& root) {
+    NoteLayoutChange();
     if (building_ > 0) return;  // the loader activates the whole tree once it is built
     std::vector<Object*> turnedOn, turnedOff;
     CollectActivation(root, turnedOn, &turnedOff);
@@ -279,6 +281,7 @@ void Runtime::OnActivationChanged(Object& root) {
 }
 
 void Runtime::OnComponentEnabledChanged(Component& c) {
+    NoteLayoutChange();
     if (building_ > 0) return;
     if (c.enabled_) {
         if (!c.gameObject().activeInHierarchy() || c.destroyed_) return;
@@ -332,6 +335,7 @@ void Runtime::Wake(const std::vector<Object*>& turnedOn) {
 }
 
 void Runtime::ActivateTrees(const std::vector<Object*>& roots) {
+    NoteLayoutChange();
     std::vector<Object*> turnedOn;
     for (Object* r : roots) CollectActivation(*r, turnedOn, nullptr);
     Wake(turnedOn);

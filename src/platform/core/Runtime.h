@@ -218,6 +218,13 @@ public:
     // Components in scene order (depth-first, file order), rebuilt after structural changes.
     const std::vector<Component*>& ordered();
 
+    // Changes whenever something may have changed what a UI element covers or whether it is
+    // there: objects created, destroyed, moved in the hierarchy or (de)activated, components
+    // added, removed, enabled or disabled, a watched transform moved (Transform::Watch), a
+    // RectTransform's layout set. Caches of the UI's layout compare it (UISystem).
+    std::uint64_t layoutStamp() const { return layoutStamp_; }
+    void NoteLayoutChange() { ++layoutStamp_; }
+
 private:
     // The host's own pieces that keep the Runtime's books as objects and components change.
     friend class Object;
@@ -233,6 +240,7 @@ private:
     void MarkDirty() {
         dirty_ = true;
         numbersDirty_ = true;
+        ++layoutStamp_;
     }
     // An object tree moved to another place in scene order (a new parent, the persistent scene).
     void NoteReorder() {
@@ -332,6 +340,7 @@ private:
     std::vector<Component*> order_;
     std::vector<Component*> phaseLists_[4];
     bool dirty_ = true;
+    std::uint64_t layoutStamp_ = 0;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

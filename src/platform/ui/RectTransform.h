@@ -5,6 +5,7 @@
 // rotation (counter-clockwise on the canvas, about the pivot), so tweens move, scale and spin
 // UI like anything else. Children of a turned element turn with it.
 #include <array>
+#include <vector>
 
 #include "platform/core/Object.h"
 
@@ -52,16 +53,24 @@ struct CanvasPlacement {
 class RectTransform : public Component {
     SKY_COMPONENT(RectTransform)
 public:
-    Vec2 size{100, 100};
-    Vec2 anchor{0.5f, 0.5f};  // where in the parent's rectangle the position is measured from
-    Vec2 pivot{0.5f, 0.5f};  // which point of the element sits at its position (and it turns about)
-    bool stretch = false;    // fill the parent's rectangle (size is then a margin to subtract)
+    // The layout; setting it tells the UI's layout cache (Runtime::layoutStamp).
+    const Vec2& size() const { return size_; }
+    // Where in the parent's rectangle the position is measured from.
+    const Vec2& anchor() const { return anchor_; }
+    // Which point of the element sits at its position (and it turns about).
+    const Vec2& pivot() const { return pivot_; }
+    // Fill the parent's rectangle (size is then a margin to subtract).
+    bool stretch() const { return stretch_; }
+    void SetSize(const Vec2& s) { Set(size_, s); }
+    void SetAnchor(const Vec2& a) { Set(anchor_, a); }
+    void SetPivot(const Vec2& p) { Set(pivot_, p); }
+    void SetStretch(bool on) { Set(stretch_, on); }
 
     void fields(FieldVisitor& v) override {
-        v.field("size", size);
-        v.field("anchor", anchor);
-        v.field("pivot", pivot);
-        v.field("stretch", stretch);
+        v.field("size", size_);
+        v.field("anchor", anchor_);
+        v.field("pivot", pivot_);
+        v.field("stretch", stretch_);
     }
     // The element's axis-aligned bounds in canvas coordinates (origin lower left, 1920 x 1080),
     // scales and turns applied: for an element that does not turn, its rectangle.
@@ -73,10 +82,38 @@ public:
     // The whole layout of the element: unturned rectangle and turn.
     CanvasPlacement placement() const;
 
+    // What an element is laid out in: its nearest parent with a RectTransform (that parent's
+    // placement and world scale), or the whole canvas, and the z turns of the objects between
+    // the two that are not canvases, nearest first.
+    struct Frame {
+        CanvasPlacement parent;
+        Vec3 parentScale{1, 1, 1};
+        std::vector<float> turns;
+    };
+    // The frame the children of `o` are laid out in when `o` has no RectTransform.
+    static Frame FrameBelow(const Object& o);
+    // The placement in a given frame: placement() is PlaceIn(FrameBelow(parent)), to the bit.
+    CanvasPlacement PlaceIn(const Frame& frame) const;
+    // The turn a rotation shows on the canvas: its twist about z, in radians.
+    static float TurnOf(const Quat& q);
+
     Vec3 localPosition() const { return transform().localPosition(); }
     void SetLocalPosition(const Vec3& p) { transform().SetLocalPosition(p); }
     Vec3 localScale() const { return transform().localScale(); }
     void SetLocalScale(const Vec3& s) { transform().SetLocalScale(s); }
+
+private:
+    template <class T>
+    void Set(T& field, const T& value) {
+        field = value;
+        LayoutChanged();
+    }
+    void LayoutChanged();
+
+    Vec2 size_{100, 100};
+    Vec2 anchor_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    bool stretch_ = false;
 };
 
 }  // namespace sky

@@ -26,11 +26,6 @@ SKY_REGISTER_COMPONENT(Button);
 SKY_REGISTER_COMPONENT(UnavailableLook);
 
 namespace {
-// The turn of a rotation about the screen normal (its twist about z), in radians; turns about x
-// and y do not show on a flat canvas.
-float TurnOf(const Quat& q) {
-    return q.z == 0.f ? 0.f : 2.f * std::atan2(q.z, q.w);
-}
 constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
@@ -55,36 +50,60 @@ Rect RectTransform::canvasRect() const {
     return placement().bounds();
 }
 
-CanvasPlacement RectTransform::placement() const {
-    // The parent's placement: the nearest parent with a RectTransform, or the whole canvas.
-    // Objects between the two (not canvases) add their turn to this element's own.
-    CanvasPlacement parent;
-    const Vec2 canvas = UISystem::Of(runtime()).CanvasSize();
-    parent.rect = Rect{0, 0, canvas.x, canvas.y};
-    Vec3 parentScale{1, 1, 1};
-    float turn = TurnOf(transform().localRotation());
-    for (Object* p = gameObject().parent(); p; p = p->parent()) {
+// The turn of a rotation about the screen normal (its twist about z), in radians; turns about x
+// and y do not show on a flat canvas.
+float RectTransform::TurnOf(const Quat& q) {
+    return q.z == 0.f ? 0.f : 2.f * std::atan2(q.z, q.w);
+}
+
+void RectTransform::LayoutChanged() {
+    if (attached()) runtime().NoteLayoutChange();
+}
+
+RectTransform::Frame RectTransform::FrameBelow(const Object& o) {
+    // The nearest RectTransform from `o` up, or the whole canvas. Objects between (not
+    // canvases) add their turn.
+    Frame f;
+    const Vec2 canvas = UISystem::Of(o.runtime()).CanvasSize();
+    f.parent.rect = Rect{0, 0, canvas.x, canvas.y};
+    for (const Object* p = &o; p; p = p->parent()) {
         if (auto* prt = p->GetComponent<RectTransform>()) {
-            parent = prt->placement();
-            parentScale = p->transform().lossyScale();
+            f.parent = prt->placement();
+            f.parentScale = p->transform().lossyScale();
             break;
         }
-        if (!p->GetComponent<Canvas>()) turn += TurnOf(p->transform().localRotation());
+        if (!p->GetComponent<Canvas>()) f.turns.push_back(TurnOf(p->transform().localRotation()));
     }
+    return f;
+}
+
+CanvasPlacement RectTransform::placement() const {
+    if (const Object* p = gameObject().parent()) return PlaceIn(FrameBelow(*p));
+    Frame f;
+    const Vec2 canvas = UISystem::Of(runtime()).CanvasSize();
+    f.parent.rect = Rect{0, 0, canvas.x, canvas.y};
+    return PlaceIn(f);
+}
+
+CanvasPlacement RectTransform::PlaceIn(const Frame& frame) const {
+    const CanvasPlacement& parent = frame.parent;
+    const Vec3& parentScale = frame.parentScale;
+    float turn = TurnOf(transform().localRotation());
+    for (float t : frame.turns) turn += t;
     // Laid out in the parent's unturned frame.
     const Rect& parentRect = parent.rect;
     const Vec3 lp = transform().localPosition();
     const Vec3 s = transform().lossyScale();
-    Vec2 sz = size;
-    if (stretch)
+    Vec2 sz = size_;
+    if (stretch_)
         sz = Vec2(parentRect.width / std::max(1e-6f, parentScale.x),
                   parentRect.height / std::max(1e-6f, parentScale.y)) -
-             size;
-    const Vec2 origin{parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x,
-                      parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y};
+             size_;
+    const Vec2 origin{parentRect.x + parentRect.width * anchor_.x + lp.x * parentScale.x,
+                      parentRect.y + parentRect.height * anchor_.y + lp.y * parentScale.y};
     const float w = sz.x * s.x, h = sz.y * s.y;
     CanvasPlacement out = parent;
-    out.rect = Rect{origin.x - w * pivot.x, origin.y - h * pivot.y, w, h};
+    out.rect = Rect{origin.x - w * pivot_.x, origin.y - h * pivot_.y, w, h};
     if (turn == 0.f) return out;
     // Turned about its pivot, then carried by the parent's turn: the pivot lands where the
     // parent puts it, and the frame turns by the sum of the turns.

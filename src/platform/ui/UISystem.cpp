@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -71,14 +72,88 @@ bool UISystem::GroupInteractable(const Object& o) {
     return true;
 }
 
-static bool BlocksRaycasts(const Object& o) {
-    for (const Object* p = &o; p; p = p->parent())
-        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
-            return false;
-    return true;
+// The grid cell a canvas coordinate falls in; outside the canvas, the nearest edge cell.
+static int CellOf(float v, float cell, int count) {
+    const float k = std::floor(v / cell);
+    return k < 0 ? 0 : k > static_cast<float>(count - 1) ? count - 1 : static_cast<int>(k);
 }
 
-std::vector<Object*> UISystem::DrawOrder() const {
+const UISystem::Layout& UISystem::CurrentLayout() const {
+    Layout& l = layout_;
+    bool fresh =
+        l.built && l.stamp == rt_->layoutStamp() && l.screen == screenSize && l.touch == touchInUse;
+    for (std::size_t i = 0; fresh && i < l.canvases.size(); ++i)
+        fresh = l.canvases[i].first->sortingOrder == l.canvases[i].second;
+    if (!fresh) BuildLayout();
+    return l;
+}
+
+// The groups and masks above `from` (itself included), linked nearest first, for a canvas
+// whose own parents hold some.
+void UISystem::Chains(const Object* from, int* group, int* mask) const {
+    Layout& l = layout_;
+    std::vector<const Object*> up;
+    for (const Object* p = from; p; p = p->parent()) up.push_back(p);
+    for (auto it = up.rbegin(); it != up.rend(); ++it) {
+        const Object& p = **it;
+        p.transform().Watch();
+        if (auto* g = p.GetComponent<CanvasGroup>()) {
+            l.groups.push_back({g, *group});
+            *group = static_cast<int>(l.groups.size()) - 1;
+        }
+        auto* m = p.GetComponent<RectMask>();
+        auto* prt = p.GetComponent<RectTransform>();
+        if (m && prt) {
+            l.masks.push_back({m, prt->canvasRect(), *mask});
+            *mask = static_cast<int>(l.masks.size()) - 1;
+        }
+    }
+}
+
+void UISystem::LayOut(Object& o, const RectTransform::Frame& frame, int group, int mask) const {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    if (!touchInUse)
+        if (auto* t = o.GetComponent<TouchOnly>(); t && t->enabled()) return;
+    Layout& l = layout_;
+    o.transform().Watch();
+    if (auto* g = o.GetComponent<CanvasGroup>()) {
+        l.groups.push_back({g, group});
+        group = static_cast<int>(l.groups.size()) - 1;
+    }
+    RectTransform::Frame inner;
+    if (auto* rt = o.GetComponent<RectTransform>()) {
+        const CanvasPlacement place = rt->PlaceIn(frame);
+        l.order.push_back(&o);
+        auto* img = o.GetComponent<Image>();
+        auto* txt = o.GetComponent<Text>();
+        if (img || txt) l.elements.push_back({&o, img, txt, place, group, mask});
+        if (auto* m = o.GetComponent<RectMask>()) {
+            l.masks.push_back({m, place.bounds(), mask});
+            mask = static_cast<int>(l.masks.size()) - 1;
+        }
+        inner.parent = place;
+        inner.parentScale = o.transform().lossyScale();
+    } else {
+        inner.parent = frame.parent;
+        inner.parentScale = frame.parentScale;
+        if (!o.GetComponent<Canvas>())
+            inner.turns.push_back(RectTransform::TurnOf(o.transform().localRotation()));
+        inner.turns.insert(inner.turns.end(), frame.turns.begin(), frame.turns.end());
+    }
+    for (auto& ch : o.children()) LayOut(*ch, inner, group, mask);
+}
+
+void UISystem::BuildLayout() const {
+    Layout& l = layout_;
+    l.built = true;
+    l.screen = screenSize;
+    l.touch = touchInUse;
+    l.canvases.clear();
+    l.order.clear();
+    l.elements.clear();
+    l.groups.clear();
+    l.masks.clear();
+
     std::vector<std::pair<int, Object*>> canvases;
     rt_->ForEachObject([&](Object& o) {
         if (o.destroyed() || !o.activeInHierarchy()) return;
@@ -88,36 +163,94 @@ std::vector<Object*> UISystem::DrawOrder() const {
         for (Object* p = o.parent(); p; p = p->parent())
             if (p->GetComponent<Canvas>()) return;
         canvases.emplace_back(c->sortingOrder, &o);
+        l.canvases.emplace_back(c, c->sortingOrder);
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<Object*> out;
-    auto walk = [&](auto& self, Object& o) -> void {
-        if (o.destroyed() || !o.activeInHierarchy()) return;
-        if (!touchInUse)
-            if (auto* t = o.GetComponent<TouchOnly>(); t && t->enabled()) return;
-        if (o.GetComponent<RectTransform>()) out.push_back(&o);
-        for (auto& ch : o.children()) self(self, *ch);
-    };
-    for (auto& [order, c] : canvases) walk(walk, *c);
-    return out;
+    for (auto& [order, c] : canvases) {
+        int group = -1, mask = -1;
+        RectTransform::Frame frame;
+        if (const Object* p = c->parent()) {
+            Chains(p, &group, &mask);
+            frame = RectTransform::FrameBelow(*p);
+        } else {
+            const Vec2 size = CanvasSize();
+            frame.parent.rect = Rect{0, 0, size.x, size.y};
+        }
+        LayOut(*c, frame, group, mask);
+    }
+
+    // The grid: each element in every cell its bounds touch, with a margin for the rounding
+    // between a turned element's corners and the test of a point against it.
+    const Vec2 size = CanvasSize();
+    l.cell = Vec2(size.x / kCellsX, size.y / kCellsY);
+    l.cells.resize(kCellsX * kCellsY);
+    for (auto& c : l.cells) c.clear();
+    for (std::size_t i = 0; i < l.elements.size(); ++i) {
+        const CanvasPlacement& place = l.elements[i].place;
+        if (!(place.rect.width > 0 && place.rect.height > 0)) continue;  // covers nothing
+        const Rect b = place.bounds();
+        int x0 = 0, x1 = kCellsX - 1, y0 = 0, y1 = kCellsY - 1;
+        if (std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) &&
+            std::isfinite(b.height)) {
+            const float pad = 1.f + 1e-4f * (std::abs(b.x) + std::abs(b.y) + b.width + b.height);
+            x0 = CellOf(b.x - pad, l.cell.x, kCellsX);
+            x1 = CellOf(b.x + b.width + pad, l.cell.x, kCellsX);
+            y0 = CellOf(b.y - pad, l.cell.y, kCellsY);
+            y1 = CellOf(b.y + b.height + pad, l.cell.y, kCellsY);
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                l.cells[static_cast<std::size_t>(y * kCellsX + x)].push_back(
+                    static_cast<std::uint32_t>(i));
+    }
+    l.stamp = rt_->layoutStamp();  // laying out may not change it, but read it last
+}
+
+bool UISystem::Takes(const Element& e, Vec2 p) const {
+    const bool target = (e.image && e.image->enabled() && e.image->raycastTarget) ||
+                        (e.text && e.text->enabled() && e.text->raycastTarget);
+    if (!target) return false;
+    for (int g = e.group; g >= 0; g = layout_.groups[static_cast<std::size_t>(g)].next) {
+        const CanvasGroup* cg = layout_.groups[static_cast<std::size_t>(g)].group;
+        if (cg->enabled() && !cg->blocksRaycasts) return false;
+    }
+    // Clipped away by a mask: not there for the pointer either (the masks' rectangles met
+    // nearest first, as ClipRect does).
+    bool any = false;
+    Rect r;
+    for (int m = e.mask; m >= 0; m = layout_.masks[static_cast<std::size_t>(m)].next) {
+        const MaskLink& link = layout_.masks[static_cast<std::size_t>(m)];
+        if (!link.mask->enabled()) continue;
+        const Rect& b = link.bounds;
+        if (!any) {
+            r = b;
+        } else {
+            const float x0 = std::max(r.x, b.x), y0 = std::max(r.y, b.y);
+            const float x1 = std::min(r.x + r.width, b.x + b.width),
+                        y1 = std::min(r.y + r.height, b.y + b.height);
+            r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+        }
+        any = true;
+    }
+    if (any && !r.Contains(p)) return false;
+    // The rectangle as drawn: turned with the element and its parents.
+    return e.place.Contains(p);
+}
+
+std::vector<Object*> UISystem::DrawOrder() const {
+    return CurrentLayout().order;
 }
 
 Object* UISystem::HitTest(Vec2 screen) const {
     const Vec2 p = ScreenToCanvas(screen);
-    auto order = DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Object* o = *it;
-        bool target = false;
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget)
-            target = true;
-        if (auto* txt = o->GetComponent<Text>(); txt && txt->enabled() && txt->raycastTarget)
-            target = true;
-        if (!target || !BlocksRaycasts(*o)) continue;
-        // Clipped away by a mask: not there for the pointer either.
-        if (Rect clip; ClipRect(*o, &clip) && !clip.Contains(p)) continue;
-        // The rectangle as drawn: turned with the element and its parents.
-        if (o->GetComponent<RectTransform>()->ContainsCanvasPoint(p)) return o;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+    const Layout& l = CurrentLayout();
+    const int x = CellOf(p.x, l.cell.x, kCellsX), y = CellOf(p.y, l.cell.y, kCellsY);
+    const auto& cell = l.cells[static_cast<std::size_t>(y * kCellsX + x)];
+    for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+        const Element& e = l.elements[*it];
+        if (Takes(e, p)) return e.object;
     }
     return nullptr;
 }

@@ -2,7 +2,9 @@
 // Pointer routing: a press goes to the topmost active UI element under the pointer (the last
 // drawn), and from there to the nearest object up its parents whose components take pointer
 // events. Drags go to the object that took the press; a click is a release over that object.
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Runtime.h"
@@ -10,6 +12,12 @@
 #include "platform/ui/RectTransform.h"
 
 namespace sky {
+
+class Canvas;
+class CanvasGroup;
+class Image;
+class RectMask;
+class Text;
 
 // How a button is drawn: as it is, lit under the mouse, or greyed when it cannot be used (or
 // its UnavailableLook says so). A button's label looks as its button does.
@@ -75,8 +83,52 @@ public:
     static bool GroupInteractable(const Object& o);
 
 private:
+    // The UI as last laid out: drawing order, each hit-testable element's placement, and a grid
+    // over the canvas listing the elements that cover each cell, so a press looks only at what
+    // lies around it. Built on first use and again after anything it read may have changed
+    // (Runtime::layoutStamp, the screen size, touchInUse, a canvas's sorting order). What can
+    // change without a stamp (raycast targets, groups letting rays through, masks turned off) is
+    // read when the element is tested.
+    struct GroupLink {
+        CanvasGroup* group;
+        int next;  // the next group up, or -1
+    };
+    struct MaskLink {
+        RectMask* mask;
+        Rect bounds;  // of the mask's element
+        int next;     // the next mask up, or -1
+    };
+    struct Element {
+        Object* object;
+        Image* image;
+        Text* text;
+        CanvasPlacement place;
+        int group;  // nearest group from the element up (itself included), or -1
+        int mask;   // nearest mask above the element, or -1
+    };
+    struct Layout {
+        bool built = false;
+        std::uint64_t stamp = 0;
+        Vec2 screen{0, 0};
+        bool touch = false;
+        std::vector<std::pair<const Canvas*, int>> canvases;  // with the sorting order used
+        std::vector<Object*> order;
+        std::vector<Element> elements;  // in drawing order
+        std::vector<GroupLink> groups;
+        std::vector<MaskLink> masks;
+        Vec2 cell{1, 1};
+        std::vector<std::vector<std::uint32_t>> cells;  // element indices, ascending
+    };
+    static constexpr int kCellsX = 32, kCellsY = 18;
+    const Layout& CurrentLayout() const;
+    void BuildLayout() const;
+    void LayOut(Object& o, const RectTransform::Frame& frame, int group, int mask) const;
+    void Chains(const Object* from, int* group, int* mask) const;
+    bool Takes(const Element& e, Vec2 canvasPoint) const;
+
     Object* Receiver(Object* hit) const;
     Runtime* rt_ = nullptr;
+    mutable Layout layout_;
     Ref<Object> pressed_[4];
     Vec2 lastPos_[4];
 };

@@ -111,11 +111,11 @@ TEST_F(KitsTest, MinimapMarksAreTurnedWithThePlayerAndLimitedToItsRange) {
 TEST_F(KitsTest, AMinimapOnAUiElementDrawsInsideItAndNotWhileItIsScaledAway) {
     Object& canvas = Create("Canvas");
     canvas.AddComponent<Canvas>();
-    canvas.AddComponent<RectTransform>().size = {1920, 1080};
+    canvas.AddComponent<RectTransform>().SetSize({1920, 1080});
     Object& ui = Create("Map", &canvas);
     auto& rect = ui.AddComponent<RectTransform>();
-    rect.size = {240, 240};
-    rect.anchor = {0, 1};
+    rect.SetSize({240, 240});
+    rect.SetAnchor({0, 1});
     ui.transform().SetLocalPosition({150, -230, 0});  // the upper left corner
     auto& map = ui.AddComponent<Minimap>();
     Object& p = Create("P");

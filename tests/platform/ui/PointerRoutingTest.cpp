@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
 #include "support/Fixture.h"
 
@@ -160,6 +161,162 @@ TEST_F(PointerRoutingTest, ScaledAndMovedElementsAreHitWhereTheyAreDrawn) {
     EXPECT_EQ(ui().HitTest({960 + 320, 540}), &Find("/Canvas/Panel/Top"));
     ui().screenSize = {960, 540};
     EXPECT_EQ(ui().HitTest({480, 270}), &Find("/Canvas/Panel/Top"));
+}
+
+// The layout is kept between presses; every change that moves, shows or hides an element
+// reaches the next press, in the same frame, without a step in between.
+TEST_F(PointerRoutingTest, APressSeesEveryChangeMadeSinceTheLastOne) {
+    using T = PointerRoutingTest;
+    struct Case {
+        const char* what;
+        std::function<void(T&)> prepare;  // before the first press
+        std::function<void(T&)> change;   // between the two
+        Vec2 at;
+        const char* hit;  // "" for nothing
+    };
+    auto tf = [](T& t, const char* path) -> Transform& { return t.Find(path).transform(); };
+    auto rect = [](T& t, const char* path) -> RectTransform& { return t.Get<RectTransform>(path); };
+    const Case cases[] = {
+        {"moved by its transform", nullptr,
+         [&](T& t) {
+             tf(t, "/Canvas/Panel/Right").SetLocalPosition({0, 200, 0});
+         },
+         panelOnly, "/Canvas/Panel/Right"},
+        {"its parent moved", nullptr,
+         [&](T& t) {
+             tf(t, "/Canvas/Panel").SetLocalPosition({-800, 0, 0});
+         },
+         centre, "/Overlay/Under"},
+        {"scaled", nullptr,
+         [&](T& t) {
+             tf(t, "/Canvas/Panel/Top").SetLocalScale({1, 5, 1});
+         },
+         panelOnly, "/Canvas/Panel/Top"},
+        {"resized", nullptr,
+         [&](T& t) {
+             rect(t, "/Canvas/Panel/Top").SetSize({200, 500});
+         },
+         panelOnly, "/Canvas/Panel/Top"},
+        {"anchored elsewhere", nullptr,
+         [&](T& t) {
+             rect(t, "/Canvas/Panel/Top").SetAnchor({0.5f, 500.f / 600});
+         },
+         panelOnly, "/Canvas/Panel/Top"},
+        {"stretched over its parent", nullptr,
+         [&](T& t) {
+             rect(t, "/Canvas/Panel/Right").SetSize({0, 0});
+             rect(t, "/Canvas/Panel/Right").SetStretch(true);
+         },
+         panelOnly, "/Canvas/Panel/Right"},
+        {"turned", nullptr,
+         [&](T& t) {
+             tf(t, "/Canvas/Panel/Top").SetLocalScale({5, 1, 1});  // 1000 x 100
+             tf(t, "/Canvas/Panel/Top").SetLocalEulerAngles({0, 0, 90});
+         },
+         panelOnly, "/Canvas/Panel/Top"},
+        {"deactivated", nullptr, [](T& t) { t.Find("/Canvas/Panel/Top").SetActive(false); }, centre,
+         "/Canvas/Panel/Plain"},
+        {"destroyed, before the end of the frame", nullptr,
+         [](T& t) { t.rt().Destroy(t.Find("/Canvas/Panel/Top")); }, centre, "/Canvas/Panel/Plain"},
+        {"its image disabled", nullptr,
+         [](T& t) { t.Get<Image>("/Canvas/Panel/Top").SetEnabled(false); }, centre,
+         "/Canvas/Panel/Plain"},
+        {"no longer a raycast target", nullptr,
+         [](T& t) { t.Get<Image>("/Canvas/Panel/Top").raycastTarget = false; }, centre,
+         "/Canvas/Panel/Plain"},
+        {"its group lets rays through",
+         [](T& t) { t.Find("/Canvas/Panel").AddComponent<CanvasGroup>(); },
+         [](T& t) { t.Get<CanvasGroup>("/Canvas/Panel").blocksRaycasts = false; }, centre,
+         "/Overlay/Under"},
+        {"created over it", nullptr,
+         [](T& t) {
+             Object& o = t.Create("Cover", &t.Find("/Canvas/Panel"));
+             o.AddComponent<RectTransform>().SetSize({800, 600});
+             o.AddComponent<Image>();
+         },
+         panelOnly, "/Canvas/Panel/Cover"},
+        {"moved to a canvas drawn below", nullptr,
+         [](T& t) { t.Find("/Canvas/Panel/Right").SetParent(&t.Find("/Overlay"), false); }, right,
+         "/Canvas/Panel"},
+        {"the other canvas sorted on top", nullptr,
+         [](T& t) { t.Get<Canvas>("/Overlay").sortingOrder = 1; }, centre, "/Overlay/Under"},
+        {"a wider screen",
+         nullptr,
+         [](T& t) {
+             UISystem::Of(t.rt()).screenSize = {3840, 1080};
+         },
+         {1920, 540},
+         "/Canvas/Panel/Top"},
+        {"touch controls hidden",
+         [](T& t) { t.Find("/Canvas/Panel/Top").AddComponent<TouchOnly>(); },
+         [](T& t) { UISystem::Of(t.rt()).touchInUse = false; }, centre, "/Canvas/Panel/Plain"},
+        {"its mask turned off",
+         [&](T& t) {
+             t.Find("/Canvas/Panel").AddComponent<RectMask>();
+             tf(t, "/Canvas/Panel/Right").SetLocalPosition({400, 0, 0});  // half outside
+         },
+         [](T& t) { t.Get<RectMask>("/Canvas/Panel").SetEnabled(false); },
+         {1390, 540},
+         "/Canvas/Panel/Right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadJson(kScene, c.what);
+        if (c.prepare) c.prepare(*this);
+        Step();
+        ui().screenSize = {1920, 1080};
+        ui().touchInUse = true;
+        ui().HitTest(c.at);  // lays the UI out
+        c.change(*this);
+        Object* hit = ui().HitTest(c.at);
+        EXPECT_EQ(hit ? hit->path() : "", c.hit);
+    }
+}
+
+// The press looks only at the elements near the pointer; it must find what a walk of every
+// element from the top finds, also for turned, scaled and clipped elements and on their edges.
+TEST_F(PointerRoutingTest, APressFindsWhatAWalkOfEveryElementFinds) {
+    std::string items;
+    for (int i = 0; i < 60; ++i) {
+        if (i) items += ",";
+        items += fmt::format(
+            R"({{"name":"E{}","position":[{},{},0],"rotation":[0,0,{}],"scale":[{},1,1],)"
+            R"("components":[{{"type":"RectTransform","size":[{},{}]}},{{"type":"Image"}}]}})",
+            i, (i * 137) % 1400 - 700, (i * 71) % 800 - 400, (i * 23) % 90, 1 + (i % 3) * 0.5,
+            40 + (i * 13) % 160, 30 + (i * 29) % 120);
+    }
+    LoadJson(fmt::format(R"({{"objects":[
+      {{"name":"Canvas","components":[{{"type":"Canvas"}}],"children":[
+        {{"name":"Strip","rotation":[0,0,10],"components":[{{"type":"RectTransform","size":[1200,700]}},
+          {{"type":"RectMask"}}],"children":[{}]}}]}}]}})",
+                         items),
+             "Many");
+    Step();
+    auto walk = [&](Vec2 screen) -> Object* {
+        const Vec2 p = ui().ScreenToCanvas(screen);
+        const auto order = ui().DrawOrder();
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            auto* img = (*it)->GetComponent<Image>();
+            if (!img) continue;
+            if (Rect clip; UISystem::ClipRect(**it, &clip) && !clip.Contains(p)) continue;
+            if ((*it)->GetComponent<RectTransform>()->ContainsCanvasPoint(p)) return *it;
+        }
+        return nullptr;
+    };
+    int hits = 0;
+    for (float y = -10; y <= 1090; y += 7.5f)
+        for (float x = -10; x <= 1930; x += 7.5f) {
+            Object* expected = walk({x, y});
+            hits += expected != nullptr;
+            ASSERT_EQ(ui().HitTest({x, y}), expected) << x << ", " << y;
+        }
+    EXPECT_GT(hits, 1000);
+    // On the corners of every element, where rounding decides.
+    for (Object* o : ui().DrawOrder())
+        for (Vec2 c : o->GetComponent<RectTransform>()->canvasCorners()) {
+            const Vec2 s = ui().CanvasToScreen(c);
+            ASSERT_EQ(ui().HitTest(s), walk(s)) << o->path();
+        }
 }
 
 TEST(UiValues, FillAmountAndSliderValueStayWithinZeroToOne) {

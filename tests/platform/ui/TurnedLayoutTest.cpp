@@ -82,7 +82,7 @@ TEST_F(TurnedLayoutTest, CornersFollowTheElementsAndItsParentsTurns) {
          {{{1080, 540}, {1080, 640}, {1040, 640}, {1040, 540}}}},
         {"a pivot at the lower left stays put",
          [](auto& t) {
-             t.Rt("/Canvas/Panel/Child").pivot = {0, 0};
+             t.Rt("/Canvas/Panel/Child").SetPivot({0, 0});
              t.Turn("/Canvas/Panel/Child", 90);
          },
          "/Canvas/Panel/Child",
@@ -208,7 +208,7 @@ TEST_F(TurnedLayoutTest, ATurnedButtonIsPressedWhereItIsDrawn) {
 
     // A button squeezed to no width stays out of reach however it turns (its turned bounds
     // are not empty).
-    Rt("/Canvas/Panel/Child").size = {0, 40};
+    Rt("/Canvas/Panel/Child").SetSize({0, 40});
     Turn("/Canvas/Panel/Child", 45);
     EXPECT_GT(Rt("/Canvas/Panel/Child").canvasRect().width, 0);
     EXPECT_FALSE(ui().Press("TurnProbe.Ping"));
@@ -217,7 +217,7 @@ TEST_F(TurnedLayoutTest, ATurnedButtonIsPressedWhereItIsDrawn) {
 
 TEST_F(TurnedLayoutTest, ATurnedSliderTakesItsValueAlongItsOwnWidth) {
     Object& o = Create("Slider", &Find("/Canvas"));
-    o.AddComponent<RectTransform>().size = {200, 20};
+    o.AddComponent<RectTransform>().SetSize({200, 20});
     auto& slider = o.AddComponent<Slider>();
     o.AddComponent<Image>();
     o.transform().SetLocalEulerAngles({0, 0, 90});  // its width now runs up the screen
