@@ -183,6 +183,7 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
             from.erase(it);
             break;
         }
+    if (!self) return;  // a destroyed tree already taken out of the scene to be freed
     parent_ = newParent;
     if (newParent) {
         if (newParent->scene_ != scene_) {

@@ -174,6 +174,11 @@ private:
     bool tagCounted_ = false;       // in the Runtime's list of active objects with its tag
     std::uint32_t tagSlot_ = 0;     // where in that list
     std::uint32_t sceneIndex_ = 0;  // place in scene order when last numbered
+    // The first and last of its running routines (indices into the Runtime's routine arrays).
+    static constexpr std::uint32_t kNoIndex = ~std::uint32_t{0};
+    std::uint32_t routineHead_ = kNoIndex;
+    std::uint32_t routineTail_ = kNoIndex;
+    std::uint32_t destroySlot_ = kNoIndex;  // its place in the end-of-frame destroy batch
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<Object>> children_;

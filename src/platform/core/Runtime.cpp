@@ -488,6 +488,7 @@ RoutineId Runtime::StartRoutine(Component& owner, Routine routine, const char* n
         throw;
     }
     ++nextRoutine_;
+    LinkRoutine(routineInfo_.size() - 1);
     RoutineSlot& r = routineSlots_.back();
     r.h = routine.release();
     r.wait = Routine::Wait::None;
@@ -539,7 +540,36 @@ void Runtime::AfterResume(std::size_t i) {
     }
 }
 
+void Runtime::LinkRoutine(std::size_t i) {
+    RoutineInfo& info = routineInfo_[i];
+    Object& o = *info.ownerObject;
+    const auto at = static_cast<std::uint32_t>(i);
+    info.prevOfObject = o.routineTail_;
+    info.nextOfObject = kNoLink;
+    if (o.routineTail_ != kNoLink)
+        routineInfo_[o.routineTail_].nextOfObject = at;
+    else
+        o.routineHead_ = at;
+    o.routineTail_ = at;
+}
+
+void Runtime::UnlinkRoutine(std::size_t i) {
+    RoutineInfo& info = routineInfo_[i];
+    Object* o = std::exchange(info.ownerObject, nullptr);
+    if (!o) return;
+    if (info.prevOfObject != kNoLink)
+        routineInfo_[info.prevOfObject].nextOfObject = info.nextOfObject;
+    else
+        o->routineHead_ = info.nextOfObject;
+    if (info.nextOfObject != kNoLink)
+        routineInfo_[info.nextOfObject].prevOfObject = info.prevOfObject;
+    else
+        o->routineTail_ = info.prevOfObject;
+    info.prevOfObject = info.nextOfObject = kNoLink;
+}
+
 void Runtime::FinishRoutine(std::size_t i) {
+    UnlinkRoutine(i);
     RoutineSlot& r = routineSlots_[i];
     const auto h = std::exchange(r.h, {});
     r.wait = Routine::Wait::Done;
@@ -549,9 +579,13 @@ void Runtime::FinishRoutine(std::size_t i) {
 
 void Runtime::EndRoutine(std::size_t i) {
     RoutineSlot& r = routineSlots_[i];
-    if (r.wait == Routine::Wait::Done) return;
+    if (r.wait == Routine::Wait::Done) {
+        UnlinkRoutine(i);
+        return;
+    }
     if (r.running || i == passResuming_) {
         r.wait = Routine::Wait::Done;  // its resume sees this and finishes it
+        UnlinkRoutine(i);
         return;
     }
     FinishRoutine(i);
@@ -570,15 +604,21 @@ void Runtime::StopRoutine(RoutineId id) {
 }
 
 void Runtime::StopRoutines(const Component& owner) {
-    for (std::size_t i = 0; i < routineSlots_.size(); ++i)
-        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].owner.get() == &owner)
+    Object& o = *owner.object_;
+    for (std::uint32_t i = o.routineHead_; i != kNoLink;) {
+        std::uint32_t next = routineInfo_[i].nextOfObject;
+        if (routineInfo_[i].owner.get() == &owner) {
             EndRoutine(i);
+            // Ending one ran its frame's destructors; should they have ended the next too, go
+            // round again from the first still running.
+            if (next != kNoLink && !routineInfo_[next].ownerObject) next = o.routineHead_;
+        }
+        i = next;
+    }
 }
 
 void Runtime::KillRoutinesOf(Object& o) {
-    for (std::size_t i = 0; i < routineSlots_.size(); ++i)
-        if (routineSlots_[i].wait != Routine::Wait::Done && routineInfo_[i].ownerObject == &o)
-            EndRoutine(i);
+    while (o.routineHead_ != kNoLink) EndRoutine(o.routineHead_);
 }
 
 int Runtime::runningRoutines() const {
@@ -665,13 +705,29 @@ void Runtime::RunRoutines(bool endOfFrame) {
 void Runtime::SweepRoutines() {
     routinesEnded_ = 0;
     std::size_t kept = 0;
+    sweepMoves_.resize(routineSlots_.size());
     for (std::size_t i = 0; i < routineSlots_.size(); ++i) {
         if (routineSlots_[i].wait == Routine::Wait::Done && !routineSlots_[i].running) continue;
+        sweepMoves_[i] = static_cast<std::uint32_t>(kept);
         if (kept != i) {
             routineSlots_[kept] = routineSlots_[i];
             routineInfo_[kept] = std::move(routineInfo_[i]);
         }
         ++kept;
+    }
+    // The objects' lists hold only running routines, all kept: their links move with them.
+    for (std::size_t k = 0; k < kept; ++k) {
+        RoutineInfo& info = routineInfo_[k];
+        if (!info.ownerObject) continue;
+        const auto at = static_cast<std::uint32_t>(k);
+        if (info.prevOfObject != kNoLink)
+            info.prevOfObject = sweepMoves_[info.prevOfObject];
+        else
+            info.ownerObject->routineHead_ = at;
+        if (info.nextOfObject != kNoLink)
+            info.nextOfObject = sweepMoves_[info.nextOfObject];
+        else
+            info.ownerObject->routineTail_ = at;
     }
     routineSlots_.erase(routineSlots_.begin() + static_cast<std::ptrdiff_t>(kept),
                         routineSlots_.end());
@@ -718,14 +774,50 @@ void Runtime::FlushDestroys() {
         }
         auto objs = std::move(destroyObjects_);
         destroyObjects_.clear();
-        for (auto& r : objs) {
-            Object* o = r.get();
-            if (!o) continue;
-            TearDown(*o);
+        DestroyBatch(objs);
+    }
+}
+
+// Each tree is torn down and freed in the order asked for, as before. The trees whose parent
+// stays are first taken out of their parents' lists together, one pass per list, instead of one
+// erase each (16,000 roots destroyed in a frame cost 98 ms that way). A tree inside another one
+// of the batch stays where it is until its turn or its ancestor's.
+void Runtime::DestroyBatch(std::vector<Ref<Object>>& objs) {
+    std::vector<std::unique_ptr<Object>> taken(objs.size());
+    std::vector<std::vector<std::unique_ptr<Object>>*> lists;
+    for (std::size_t k = 0; k < objs.size(); ++k)
+        if (Object* o = objs[k].get()) o->destroySlot_ = static_cast<std::uint32_t>(k);
+    std::vector<char> top(objs.size(), 0);
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+        Object* o = objs[k].get();
+        if (!o) continue;
+        bool inner = false;
+        for (Object* up = o->parent_; up && !inner; up = up->parent_)
+            inner = up->destroySlot_ != Object::kNoIndex;
+        if (inner) continue;
+        top[k] = 1;
+        lists.push_back(o->parent_ ? &o->parent_->children_ : &o->scene_->roots_);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (auto* list : lists)
+        std::erase_if(*list, [&](std::unique_ptr<Object>& p) {
+            const std::uint32_t k = p->destroySlot_;
+            if (k == Object::kNoIndex || !top[k]) return false;
+            taken[k] = std::move(p);
+            return true;
+        });
+    for (std::size_t k = 0; k < objs.size(); ++k) {
+        Object* o = objs[k].get();
+        if (!o) continue;  // inside a tree freed before it
+        TearDown(*o);
+        if (top[k]) {
+            taken[k].reset();
+        } else {
             auto& from = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
             std::erase_if(from, [o](auto& p) { return p.get() == o; });
-            MarkDirty();
         }
+        MarkDirty();
     }
 }
 

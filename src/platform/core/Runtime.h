@@ -291,12 +291,19 @@ private:
         Routine::Wait wait = Routine::Wait::None;  // Done: ended, or to end as soon as it stops
         bool running = false;  // being run by StartRoutine (the pass's own is passResuming_)
     };
+    static constexpr std::uint32_t kNoLink = Object::kNoIndex;
     struct RoutineInfo {
-        RoutineId id;  // ids grow with the start order, so this array is sorted by id
-        Object* ownerObject;
+        RoutineId id;         // ids grow with the start order, so this array is sorted by id
+        Object* ownerObject;  // nullptr once it ended (out of its object's list)
         Ref<Component> owner;
         const char* name;
+        // The running routines of one object, in start order, linked by index, so that ending
+        // an object's routines does not walk every routine (indices move only in a sweep).
+        std::uint32_t prevOfObject = kNoLink;
+        std::uint32_t nextOfObject = kNoLink;
     };
+    void LinkRoutine(std::size_t i);
+    void UnlinkRoutine(std::size_t i);
     struct SceneSource {
         std::string name;
         std::filesystem::path file;
@@ -316,6 +323,7 @@ private:
     std::size_t FindRoutine(RoutineId id) const;  // index, or the count when none has the id
     void SweepRoutines();
     void FlushDestroys();
+    void DestroyBatch(std::vector<Ref<Object>>& objects);
     void FlushSceneChange();
     void SwitchTo(std::unique_ptr<Scene> scene);
     void TearDown(Object& o);
@@ -353,6 +361,7 @@ private:
     InvokeId nextInvoke_ = 1;
     std::vector<RoutineSlot> routineSlots_;
     std::vector<RoutineInfo> routineInfo_;
+    std::vector<std::uint32_t> sweepMoves_;  // a sweep's old index to new, kept for its capacity
     RoutineId nextRoutine_ = 1;
     // The routine the frame's pass is resuming, and how many passes and starts are resuming
     // routines: the arrays are compacted only when none is.

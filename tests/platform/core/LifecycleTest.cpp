@@ -232,6 +232,60 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesGoEmpty) {
                                                "x.OnDestroy"}));
 }
 
+// Many trees destroyed in one frame: each is torn down and freed in the order asked for (a handle
+// to one destroyed earlier in the frame is empty when a later one goes), a tree inside another
+// goes in its own turn or in its ancestor's, and the objects that stay keep their order.
+class Watcher : public Component {
+    SKY_COMPONENT(Watcher)
+public:
+    std::string label;
+    Ref<Object> watched;
+    void OnDestroy() override { Rec(label + (watched ? " sees it" : " sees nothing")); }
+};
+SKY_REGISTER_COMPONENT(Watcher);
+
+TEST_F(LifecycleTest, ManyDestroysInOneFrameGoInTheOrderAskedAndTheRestStayInOrder) {
+    std::vector<Object*> roots;
+    for (const char* n : {"R0", "R1", "R2", "R3", "R4", "R5"}) {
+        roots.push_back(&Create(n));
+        roots.back()->AddComponent<Recorder>().label = n;
+    }
+    std::vector<Object*> kids;
+    for (const char* n : {"C0", "C1", "C2"}) {
+        kids.push_back(&Create(n, roots[2]));
+        kids.back()->AddComponent<Recorder>().label = n;
+    }
+    auto& w = roots[0]->AddComponent<Watcher>();
+    w.label = "R0";
+    w.watched = roots[4];
+    Step();
+    calls.clear();
+    for (Object* o : {roots[4], kids[1], roots[0], roots[2], kids[2], roots[5]}) rt().Destroy(*o);
+    Step();
+    std::erase_if(calls, [](const std::string& c) {
+        return c.find("Dis") == std::string::npos && c.find("Destroy") == std::string::npos &&
+               c.find("sees") == std::string::npos;
+    });
+    // A tree goes as a whole: each object's OnDisable, its children's teardown, its OnDestroy.
+    const std::vector<std::string> want{
+        "R4.OnDisable", "R4.OnDestroy",                     //
+        "C1.OnDisable", "C1.OnDestroy",                     // in its turn, before its parent
+        "R0.OnDisable", "R0.OnDestroy", "R0 sees nothing",  // R4 freed already
+        "R2.OnDisable", "C0.OnDisable", "C0.OnDestroy",    "C2.OnDisable",
+        "C2.OnDestroy", "R2.OnDestroy", "R5.OnDisable",    "R5.OnDestroy"};
+    EXPECT_EQ(calls, want);
+    std::vector<std::string> left;
+    for (auto& r : rt().activeScene().roots()) left.push_back(r->name());
+    EXPECT_EQ(left, (std::vector<std::string>{"R1", "R3"}));
+    Object& keep = Create("Keep");
+    for (int i = 0; i < 5; ++i) Create("K" + std::to_string(i), &keep);
+    for (int i : {3, 0, 1}) rt().Destroy(keep.GetChild(i));
+    Step();
+    ASSERT_EQ(keep.childCount(), 2);
+    EXPECT_EQ(keep.GetChild(0).name(), "K2");
+    EXPECT_EQ(keep.GetChild(1).name(), "K4");
+}
+
 TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {
     Object& o = Create("X");
     auto& a = o.AddComponent<Recorder>();

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <utility>
 
 #include "platform/core/Registry.h"
@@ -154,6 +157,118 @@ TEST_F(RoutineTest, OwnersThatGoInTheMiddleOfAFrame) {
         Step();
         EXPECT_EQ(rt().runningRoutines(), 0);
     }
+}
+
+// Each object keeps its running routines in a list, so that ending them does not walk every
+// routine; the lists move with the arrays when ended routines are swept out. A long random run
+// of starts, stops, deactivations and destroys, with sweeps between them, checks that exactly the
+// right routines end.
+class Tracked : public Component {
+    SKY_COMPONENT(Tracked)
+public:
+    // Set by the routine's frame when it goes, however it ends.
+    struct Flag {
+        std::shared_ptr<bool> ended;
+        ~Flag() { *ended = true; }
+    };
+    Routine Run(std::shared_ptr<bool> ended, int frames) {
+        Flag flag{std::move(ended)};
+        for (int i = 0; frames < 0 || i < frames; ++i) co_await NextFrame{};
+    }
+};
+SKY_REGISTER_COMPONENT(Tracked);
+
+TEST_F(RoutineTest, EveryWayOfEndingRoutinesEndsExactlyTheirOwnersRoutines) {
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    struct Started {
+        RoutineId id;
+        Ref<Tracked> owner;
+        Object* object;
+        std::shared_ptr<bool> ended;
+        int endsAt;  // frame count when it returns by itself, or -1
+        bool stopped = false;
+    };
+    std::vector<Started> started;
+    std::vector<Ref<Object>> objects;
+    for (int i = 0; i < 12; ++i) {
+        Object& o = Create("O" + std::to_string(i), i % 3 ? objects[0].get() : nullptr);
+        o.AddComponent<Tracked>();
+        o.AddComponent<Tracked>();
+        objects.emplace_back(&o);
+    }
+    auto check = [&](int step) {
+        int running = 0;
+        for (auto& s : started) {
+            const bool gone = s.stopped || !s.owner || !s.owner->gameObject().activeInHierarchy() ||
+                              (s.endsAt >= 0 && static_cast<int>(Time::frameCount()) >= s.endsAt);
+            ASSERT_EQ(*s.ended, gone) << "routine " << s.id << " at step " << step;
+            running += !gone;
+        }
+        ASSERT_EQ(rt().runningRoutines(), running) << "at step " << step;
+    };
+    for (int step = 0; step < 2500; ++step) {
+        std::vector<Tracked*> owners;
+        for (auto& o : objects)
+            if (o && !o->destroyed())
+                for (auto* t : o->GetComponents<Tracked>()) owners.push_back(t);
+        if (owners.empty()) break;
+        Tracked& t = *owners[static_cast<std::size_t>(pick(static_cast<int>(owners.size())))];
+        switch (pick(10)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                if (t.gameObject().activeInHierarchy()) {
+                    auto ended = std::make_shared<bool>(false);
+                    const int frames = pick(3) ? -1 : 1 + pick(4);
+                    const int endsAt =
+                        frames < 0 ? -1 : static_cast<int>(Time::frameCount()) + frames;
+                    const RoutineId id = t.StartRoutine(t.Run(ended, frames));
+                    if (id == 0) break;  // refused: its object waits to be destroyed
+                    started.push_back({id, Ref<Tracked>(&t), &t.gameObject(), ended, endsAt});
+                }
+                break;
+            case 4:
+                if (!started.empty()) {
+                    auto& s =
+                        started[static_cast<std::size_t>(pick(static_cast<int>(started.size())))];
+                    if (s.owner) s.owner->StopRoutine(s.id);
+                    s.stopped = true;
+                }
+                break;
+            case 5:
+                t.StopRoutines();
+                for (auto& s : started)
+                    if (s.owner.get() == &t) s.stopped = true;
+                break;
+            case 6: {  // deactivating ends the routines of the whole tree for good
+                Object& o = t.gameObject();
+                o.SetActive(!o.activeSelf());
+                for (auto& s : started)
+                    if (s.owner && !s.owner->gameObject().activeInHierarchy()) s.stopped = true;
+                break;
+            }
+            case 7:
+                if (pick(16) == 0) {
+                    rt().Destroy(t.gameObject());
+                } else if (pick(4) == 0) {
+                    rt().Destroy(t);
+                }
+                break;
+            default:
+                Step();
+                break;
+        }
+        if (owners.size() < 40 && pick(6) == 0) {
+            Object& o = Create("N", pick(2) ? objects[0].get() : nullptr);
+            o.AddComponent<Tracked>();
+            objects.emplace_back(&o);
+        }
+        check(step);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(started.size(), 500u);
 }
 
 TEST_F(RoutineTest, ARoutineStoppedWhileItRunsGoesOnToItsNextWaitOnly) {
