@@ -250,5 +250,27 @@ TEST_F(MenuKeysTest, TheBriefingAndEndPanelsTakeTheFocusAndTheDrivingControlsTak
     EXPECT_EQ(FocusedName(), "Menu");
 }
 
+TEST(KeySteering, EasesInOnTheRoadAndComesBackTwiceAsFast) {
+    // Held keys at 60 frames a second: (held, seconds) in turn, and where the wheel is after.
+    struct Step {
+        float held, seconds, expect;
+    };
+    const Step steps[] = {
+        {1, 0.1f, 0.3f},    // a tap turns a little
+        {1, 0.3f, 1.f},     // held, full lock after a third of a second
+        {0, 0.1f, 0.4f},    // let go: back at twice the pace
+        {0, 0.2f, 0.f},     // and it stays straight
+        {-1, 0.1f, -0.3f},  // the other way from straight
+        {1, 0.05f, 0.f},    // turning back passes the centre at the faster pace
+        {1, 0.1f, 0.3f},    // and eases in again from there
+    };
+    float now = 0;
+    for (const Step& s : steps) {
+        for (int f = 0; f < static_cast<int>(std::lround(s.seconds * 60)); ++f)
+            now = EaseSteer(now, s.held, 1.f / 60);
+        EXPECT_NEAR(now, s.expect, 0.02f) << "held " << s.held << " for " << s.seconds;
+    }
+}
+
 }  // namespace
 }  // namespace skyshift::window

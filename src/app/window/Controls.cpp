@@ -428,6 +428,15 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
     }
 }
 
+float EaseSteer(float now, float held, float dt) {
+    constexpr float kIn = 3.f, kBack = 6.f;  // of full lock a second
+    if (std::abs(now) < 1e-4f) now = 0;
+    const bool back = held == 0 || (now != 0 && (held > 0) != (now > 0));
+    const float step = (back ? kBack : kIn) * dt;
+    const float target = back ? 0.f : held;
+    return now < target ? std::min(now + step, target) : std::max(now - step, target);
+}
+
 void Controls::EndFrame(bool keysForGame) {
     // Keyboard and gamepad to the on-screen control names.
     std::map<std::string, float> axes{
@@ -446,6 +455,20 @@ void Controls::EndFrame(bool keysForGame) {
                     buttons[b.control] = true;
             }
         }
+    // The keys' steering, eased on the road while its controls are up.
+    {
+        const std::uint64_t ticks = SDL_GetTicks64();
+        const float dt =
+            steerTicks_ ? std::min(static_cast<float>(ticks - steerTicks_) / 1000.f, 0.1f) : 0.f;
+        steerTicks_ = ticks;
+        const float held = std::clamp(axes["Horizontal"], -1.f, 1.f);
+        Object* me = Rt().FindWithTag("Player");
+        if (me && !me->GetComponent<FlightModel>() && PlayControlsUp())
+            keySteer_ = EaseSteer(keySteer_, held, dt);
+        else
+            keySteer_ = held;
+        axes["Horizontal"] = keySteer_;
+    }
     for (auto& entry : pads_) {
         SDL_GameController* pad = entry.second;
         auto stick = [&](SDL_GameControllerAxis a) {

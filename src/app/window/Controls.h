@@ -4,6 +4,7 @@
 // them replays in `skyshift sim`. Default bindings and how to change them: docs/controls.md.
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -107,6 +108,14 @@ private:
     sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
     bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false, shot_ = false;
     sky::Ref<sky::Object> focus_;
+    // The keys' steering on the road, eased (see EaseSteer), and when it was last eased.
+    float keySteer_ = 0;
+    std::uint64_t steerTicks_ = 0;
 };
+
+// The keys' steering on the road eases toward what they hold: full lock after a third of a
+// second held, so that a tap turns the car a little; let go (or turn the other way) and it comes
+// back twice as fast. The pad's stick is its own and goes straight through.
+float EaseSteer(float now, float held, float dt);
 
 }  // namespace skyshift::window
