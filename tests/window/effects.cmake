@@ -14,12 +14,14 @@ if(XVFB_RUN)
   set(fly "${start}wait 0.3\ntap PT07GamePlay.ChangeMode\nhold Forward\naxis Mouse Y 0.3\nwait 0.6\naxis Mouse Y 0\nwait 1.6\n")
   set(near "${start}wait 0.5\ngoto Enemy\nwait 0.1\n")
   file(WRITE ${fx}/road.script "${start}wait 0.5\n")
+  file(WRITE ${fx}/bank.script "${fly}axis Mouse X 1\nwait 0.5\n")
+  file(WRITE ${fx}/turn.script "${fly}axis Horizontal 1\naxis Mouse X 1\nwait 1.5\naxis Mouse X 0\nwait 1.5\n")
   file(WRITE ${fx}/fly.script "${fly}")
   file(WRITE ${fx}/fire.script "${fly}press Fire1\n")
   file(WRITE ${fx}/hurt.script "${fly}hurt 100\n")
   file(WRITE ${fx}/near.script "${near}")
   file(WRITE ${fx}/kill.script "${near}kill Enemy\n")
-  foreach(shot road fly fire hurt near kill)
+  foreach(shot road fly bank turn fire hurt near kill)
     add_test(NAME window.shot.fx_${shot}
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
                      --script ${fx}/${shot}.script --screenshot ${fx}/${shot}.png --frames 4)
@@ -37,6 +39,17 @@ if(XVFB_RUN)
   add_test(NAME window.check.fx_enemy_arrow
            COMMAND png_check ${fx}/near.png --has 1180 300 1279 420 FF4646 40 --has 590 238 690 258 FFB000 20)
   add_test(NAME window.check.fx_lead COMMAND png_check ${fx}/fly.png --has 700 180 820 280 5AE6FF 30)
+  # The flight chase view keeps the horizon nearly level in a bank: sky on both sides, where a
+  # view rolled with the aircraft shows the ground on one of them.
+  add_test(NAME window.check.fx_bank_level
+           COMMAND png_check ${fx}/bank.png --region 0 240 220 320 93B4DD --region 1060 240 1280 320 93B4DD)
+  # Turned about, the enemies left behind point from the left edge, lower down the further behind
+  # they are, and no arrow is drawn over the minimap (upper left).
+  add_test(NAME window.check.fx_arrows_behind
+           COMMAND png_check ${fx}/turn.png --has 0 300 70 720 FF4646 80 --lacks 10 60 200 250 FF4646 0)
+  set_tests_properties(window.check.fx_bank_level PROPERTIES DEPENDS window.shot.fx_bank)
+  set_tests_properties(window.check.fx_arrows_behind PROPERTIES DEPENDS window.shot.fx_turn)
+  set_tests_properties(window.check.fx_bank_level window.check.fx_arrows_behind PROPERTIES LABELS window TIMEOUT 60)
   set_tests_properties(window.check.fx_enemy_arrow PROPERTIES DEPENDS window.shot.fx_near)
   set_tests_properties(window.check.fx_lead PROPERTIES DEPENDS window.shot.fx_fly)
   set_tests_properties(window.check.fx_enemy_arrow window.check.fx_lead PROPERTIES LABELS window TIMEOUT 60)

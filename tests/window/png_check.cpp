@@ -4,6 +4,7 @@
 //             [--region X0 Y0 X1 Y1 RRGGBB]...      most of the region is that colour
 //             [--differs-from FILE2 X0 Y0 X1 Y1]... the region has changed from FILE2's
 //             [--has X0 Y0 X1 Y1 RRGGBB N]...      at least N pixels of the region are that colour
+//             [--lacks X0 Y0 X1 Y1 RRGGBB N]...    at most N pixels of the region are that colour
 // Regions are in the picture's pixels, origin upper left, X1 and Y1 excluded.
 #include <stb/stb_image.h>
 
@@ -91,6 +92,7 @@ struct ColourCheck {
     int rgb[3];
     std::string name;
     long atLeast = -1;  // -1: most of the region; else this many pixels
+    long atMost = -1;   // -1: no upper bound; else no more than this many pixels
 };
 
 // A colour RRGGBB from argv[++i] into c; false with the reason.
@@ -121,7 +123,7 @@ int Usage(const std::string& why) {
         stderr,
         "png_check: %s\nusage: png_check FILE [--min-colours N] [--brighter-than FILE2]\n"
         "                 [--region X0 Y0 X1 Y1 RRGGBB]... [--differs-from FILE2 X0 Y0 X1 Y1]...\n"
-        "                 [--has X0 Y0 X1 Y1 RRGGBB N]...\n",
+        "                 [--has X0 Y0 X1 Y1 RRGGBB N]... [--lacks X0 Y0 X1 Y1 RRGGBB N]...\n",
         why.c_str());
     return 2;
 }
@@ -142,15 +144,15 @@ int main(int argc, char** argv) {
                 return Usage(std::string("--min-colours: \"") + argv[i] + "\" is not a count");
         } else if (a == "--brighter-than" && i + 1 < argc) {
             brighterThan = argv[++i];
-        } else if (a == "--region" || a == "--has") {
+        } else if (a == "--region" || a == "--has" || a == "--lacks") {
             ColourCheck c;
             if (!ParseRegion(argv, argc, i, c.r, why) || !ParseColour(argv, argc, i, c, why))
                 return Usage(a + " " + why);
-            if (a == "--has") {
+            if (a != "--region") {
                 int n = 0;
                 if (i + 1 >= argc || !ParseInt(argv[++i], n))
-                    return Usage("--has " + c.r.text() + " " + c.name + " needs a pixel count");
-                c.atLeast = n;
+                    return Usage(a + " " + c.r.text() + " " + c.name + " needs a pixel count");
+                (a == "--has" ? c.atLeast : c.atMost) = n;
             }
             colourChecks.push_back(c);
         } else if (a == "--differs-from" && i + 1 < argc) {
@@ -217,7 +219,13 @@ int main(int argc, char** argv) {
                     c.r.text().c_str(), share * 100, matching, c.name.c_str(),
                     static_cast<int>(m[0] / total), static_cast<int>(m[1] / total),
                     static_cast<int>(m[2] / total));
-        if (c.atLeast >= 0) {
+        if (c.atMost >= 0) {
+            if (matching > c.atMost) {
+                std::fprintf(stderr, "%s: region %s has %ld pixels of %s (at most %ld expected)\n",
+                             argv[1], c.r.text().c_str(), matching, c.name.c_str(), c.atMost);
+                status = 1;
+            }
+        } else if (c.atLeast >= 0) {
             if (matching < c.atLeast) {
                 std::fprintf(stderr, "%s: region %s has %ld pixels of %s (at least %ld expected)\n",
                              argv[1], c.r.text().c_str(), matching, c.name.c_str(), c.atLeast);

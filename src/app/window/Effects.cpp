@@ -16,6 +16,7 @@
 #include "platform/kits/FlightModel.h"
 #include "platform/kits/Health.h"
 #include "platform/kits/Launcher.h"
+#include "platform/kits/Minimap.h"
 #include "platform/kits/Munition.h"
 #include "platform/kits/WeaponRack.h"
 #include "platform/physics/Collider.h"
@@ -258,11 +259,11 @@ void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, flo
     dl->AddText(font, size, at, col, text);
 }
 
-void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fw,
-                          float fh) const {
+void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, float fovY,
+                          float fw, float fh) const {
     const float k = fh / 720.f, margin = 30 * k;
     ImFont* font = ImGui::GetFont();
-    const Vec3 eye = camera.position();
+    const Vec3 eye = view.eye;
     const ImU32 red = Col(255, 70, 70, 1), shade = Col(0, 0, 0, 0.7f);
     auto label = [&](const std::string& text, ImVec2 at, float size) {
         const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
@@ -270,6 +271,21 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& 
         dl->AddText(font, size, ImVec2(p.x + k, p.y + k), shade, text.c_str());
         dl->AddText(font, size, p, Col(255, 225, 225, 1), text.c_str());
     };
+    // Which way is ahead on the ground: the bearing of an enemy off the screen is taken about
+    // it, whatever the view's pitch (looking straight up or down, the view's up is ahead).
+    Vec3 aheadFlat(view.forward.x, 0, view.forward.z);
+    if (glm::length(aheadFlat) < 0.2f) aheadFlat = Vec3(view.up.x, 0, view.up.z) * -view.forward.y;
+    aheadFlat = glm::length(aheadFlat) > 1e-4f ? glm::normalize(aheadFlat) : Vec3(0, 0, 1);
+    const Vec3 rightFlat(aheadFlat.z, 0, -aheadFlat.x);
+    const float halfWide =
+        glm::degrees(std::atan(std::tan(glm::radians(fovY) / 2) * fw / std::max(fh, 1.f)));
+    struct Arrow {
+        Vec2 d;        // the way it points, on the screen (y down)
+        int edge = 0;  // 0 top, 1 right, 2 bottom, 3 left
+        float along = 0;
+        std::string text;
+    };
+    std::vector<Arrow> arrows;
     Object* me = Player();
     const FlightModel* flight = me ? me->GetComponent<FlightModel>() : nullptr;
     const Tracked* lead = nullptr;
@@ -298,26 +314,33 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& 
             if (dist > 80)
                 label(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
         } else {
-            // Off the screen or behind: an arrow on the edge, pointing the way to turn.
-            // The clip coordinates before the division keep the sides of the view: a target
-            // behind and below points down, not up as its mirrored projection would.
-            Vec2 d(c.x, -c.y);
+            // Off the screen: an arrow on the edge, pointing the way to turn. One ahead (within
+            // the view's width) points as it projects, up or down; the others by their bearing on
+            // the ground: to the side, and down at the bottom for one behind.
+            const Vec3 to = p - eye;
+            const float bearing = std::atan2(glm::dot(to, rightFlat), glm::dot(to, aheadFlat));
+            Vec2 d;
+            if (c.w > 0.05f && std::abs(glm::degrees(bearing)) < halfWide + 10)
+                d = Vec2(c.x, -c.y);
+            else
+                d = Vec2(std::sin(bearing), std::max(0.f, -std::cos(bearing)));
             if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
             d = glm::normalize(d);
             // Below the counters along the top, inside the other edges.
             const float hx = fw / 2 - margin, hy = d.y < 0 ? fh / 2 - 96 * k : fh / 2 - margin;
-            const float reach = std::min(std::abs(d.x) > 1e-4f ? hx / std::abs(d.x) : 1e9f,
-                                         std::abs(d.y) > 1e-4f ? hy / std::abs(d.y) : 1e9f);
-            const ImVec2 at(fw / 2 + d.x * reach, fh / 2 + d.y * reach);
-            const Vec2 n(-d.y, d.x);
-            const float len = 16 * k, half = 10 * k;
-            const ImVec2 tip(at.x + d.x * len * 0.6f, at.y + d.y * len * 0.6f),
-                l(at.x - d.x * len * 0.4f + n.x * half, at.y - d.y * len * 0.4f + n.y * half),
-                r(at.x - d.x * len * 0.4f - n.x * half, at.y - d.y * len * 0.4f - n.y * half);
-            dl->AddTriangleFilled(tip, l, r, red);
-            dl->AddTriangle(tip, l, r, shade, 1.5f * k);
-            label(fmt::format("{} {:.0f}", kind, dist),
-                  ImVec2(at.x - d.x * 34 * k, at.y - d.y * 22 * k), 14 * k);
+            const float rx = std::abs(d.x) > 1e-4f ? hx / std::abs(d.x) : 1e9f,
+                        ry = std::abs(d.y) > 1e-4f ? hy / std::abs(d.y) : 1e9f;
+            Arrow arrow;
+            arrow.d = d;
+            if (rx < ry) {
+                arrow.edge = d.x > 0 ? 1 : 3;
+                arrow.along = fh / 2 + d.y * rx;
+            } else {
+                arrow.edge = d.y > 0 ? 2 : 0;
+                arrow.along = fw / 2 + d.x * ry;
+            }
+            arrow.text = fmt::format("{} {:.0f}", kind, dist);
+            arrows.push_back(std::move(arrow));
         }
         // The lead mark goes to the nearest enemy near the nose, in the air.
         if (flight && me) {
@@ -330,6 +353,67 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const Transform& 
                 if (off < kLeadCone && (!lead || score < leadScore)) lead = &t, leadScore = score;
             }
         }
+    }
+    // The arrows along each edge in order, spread so that their labels keep apart, in the part
+    // of the edge the minimap leaves free.
+    Rect map{0, 0, 0, 0};
+    if (const Minimap* mm = rt_.FindObjectOfType<Minimap>(); mm && mm->visible)
+        map = mm->ScreenRect();
+    std::stable_sort(arrows.begin(), arrows.end(), [](const Arrow& a, const Arrow& b) {
+        return a.edge != b.edge ? a.edge < b.edge : a.along < b.along;
+    });
+    for (std::size_t i = 0; i < arrows.size();) {
+        std::size_t j = i;
+        while (j < arrows.size() && arrows[j].edge == arrows[i].edge) ++j;
+        const int edge = arrows[i].edge;
+        const bool side = edge == 1 || edge == 3;
+        const float line = edge == 0   ? 96 * k
+                           : edge == 1 ? fw - margin
+                           : edge == 2 ? fh - margin
+                                       : margin;
+        float lo = side ? 96 * k : margin, hi = side ? fh - margin : fw - margin;
+        if (map.width > 0 && map.height > 0) {
+            const float pad = 24 * k;
+            const float x0 = map.x - pad, x1 = map.x + map.width + pad, y0 = map.y - pad,
+                        y1 = map.y + map.height + pad;
+            const bool crosses = side ? line >= x0 && line <= x1 : line >= y0 && line <= y1;
+            if (crosses) {
+                const float a0 = side ? y0 : x0, a1 = side ? y1 : x1;
+                if (a0 - lo < hi - a1)
+                    lo = std::max(lo, a1);
+                else
+                    hi = std::min(hi, a0);
+            }
+        }
+        const float gap = (side ? 34 : 76) * k;
+        for (std::size_t n = i; n < j; ++n) {
+            float& a = arrows[n].along;
+            a = std::clamp(a, lo, std::max(lo, hi));
+            if (n > i) a = std::max(a, arrows[n - 1].along + gap);
+        }
+        for (std::size_t n = j; n-- > i;) {  // back inside at the far end, keeping the gaps
+            float& a = arrows[n].along;
+            if (n + 1 < j) a = std::min(a, arrows[n + 1].along - gap);
+            a = std::min(a, std::max(lo, hi));
+        }
+        for (std::size_t n = i; n < j; ++n) {
+            const Arrow& ar = arrows[n];
+            const ImVec2 at = side ? ImVec2(line, ar.along) : ImVec2(ar.along, line);
+            // Long and narrow, so that it reads which way it points at any slant.
+            const Vec2 d = ar.d, nrm(-d.y, d.x);
+            const float len = 22 * k, half = 7 * k;
+            const ImVec2 tip(at.x + d.x * len * 0.6f, at.y + d.y * len * 0.6f),
+                l(at.x - d.x * len * 0.4f + nrm.x * half, at.y - d.y * len * 0.4f + nrm.y * half),
+                r(at.x - d.x * len * 0.4f - nrm.x * half, at.y - d.y * len * 0.4f - nrm.y * half);
+            dl->AddTriangleFilled(tip, l, r, red);
+            dl->AddTriangle(tip, l, r, shade, 1.5f * k);
+            const ImVec2 inward = edge == 0   ? ImVec2(0, 22 * k)
+                                  : edge == 1 ? ImVec2(-46 * k, 0)
+                                  : edge == 2 ? ImVec2(0, -22 * k)
+                                              : ImVec2(46 * k, 0);
+            label(ar.text, ImVec2(at.x + inward.x, at.y + inward.y), 14 * k);
+        }
+        i = j;
     }
     if (!lead || !me) return;
     // Where the rounds meet it if it keeps its course: its place after their flight time.
@@ -368,7 +452,7 @@ glm::mat4 Effects::Shake() const {
                        Vec3(0, 1, 0));
 }
 
-void Effects::Draw3D(const DrawFn& draw) const {
+void Effects::Draw3D(const DrawFn& draw, const Vec3& eye) const {
     auto at = [](const Vec3& p, const Quat& q, const Vec3& s) {
         return glm::translate(glm::mat4(1), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1), s);
     };
@@ -389,9 +473,13 @@ void Effects::Draw3D(const DrawFn& draw) const {
     }
     for (const Puff& p : puffs_) {
         const float t = p.age / p.life;
-        draw(Mesh::Sphere,
-             at(p.at + Vec3(0, p.age * 0.8f, 0), Quat(1, 0, 0, 0), Vec3(0.5f + 2.2f * t)),
-             Color(0.75f, 0.75f, 0.75f, 0.55f * (1 - t)));
+        const Vec3 c = p.at + Vec3(0, p.age * 0.8f, 0);
+        const float r = 0.5f + 2.2f * t;
+        // A puff the eye is in or beside fades out: from 6 m off its edge to nothing at 1 m.
+        const float near = std::clamp((math::Distance(c, eye) - r - 1.f) / 5.f, 0.f, 1.f);
+        if (near <= 0) continue;
+        draw(Mesh::Sphere, at(c, Quat(1, 0, 0, 0), Vec3(r)),
+             Color(0.75f, 0.75f, 0.75f, 0.55f * (1 - t) * near));
     }
     for (const Explosion& e : explosions_) {
         const float s = e.size;
@@ -428,8 +516,8 @@ void Effects::Draw3D(const DrawFn& draw) const {
     }
 }
 
-void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camera, float fovY,
-                     int w, int h) const {
+void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, float fovY, int w,
+                     int h) const {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h), k = fh / 720.f;
     auto project = [&](const Vec3& p, ImVec2* out) {
         const glm::vec4 c = vp * glm::vec4(p, 1);
@@ -445,7 +533,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         if (Object* c = gp->controllesBt.get(); c && c->activeInHierarchy())
             playing = std::abs(c->transform().lossyScale().x) > 1e-3f;
 
-    if (playing) DrawEnemies(dl, vp, camera, fw, fh);
+    if (playing) DrawEnemies(dl, vp, view, fovY, fw, fh);
     if (playing) {
         // The crosshair: where the current weapon's rounds would meet the world.
         Launcher* l = nullptr;
@@ -498,7 +586,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
             ImVec2 c;
             const Vec3 p = t->transform().position();
             if (!project(p, &c)) continue;
-            const float dist = std::max(1.f, math::Distance(p, camera.position()));
+            const float dist = std::max(1.f, math::Distance(p, view.eye));
             const float px =
                 SizeOf(*t) * (fh * 0.5f) / (std::tan(glm::radians(fovY) * 0.5f) * dist);
             const float r = std::clamp(px, 18 * k, 160 * k), arm = r * 0.45f;
@@ -545,8 +633,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const Transform& camer
         if (hitFrom_ == Vec3(0)) {
             for (int s = 0; s < 4; ++s) edge(s, a * 0.7f);
         } else {
-            const float x = glm::dot(hitFrom_, camera.right()),
-                        z = glm::dot(hitFrom_, camera.forward());
+            const float x = glm::dot(hitFrom_, view.right), z = glm::dot(hitFrom_, view.forward);
             const float ang = glm::degrees(std::atan2(x, z));  // 0 ahead, 90 right
             if (std::abs(ang) <= 45)
                 edge(0, a);

@@ -17,6 +17,12 @@ struct ImDrawList;
 
 namespace skyshift::window {
 
+// Where the frame was drawn from: the eye and its axes (the window's own view, which may differ
+// from the camera object's, as the flight chase view does).
+struct ViewPose {
+    sky::Vec3 eye{0, 0, 0}, forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};
+};
+
 class Effects : public sky::System {
 public:
     explicit Effects(sky::Runtime& rt);
@@ -33,10 +39,11 @@ public:
 
     // The 3D part, drawn after the solid scene (depth test on, no depth writes).
     using DrawFn = std::function<void(sky::Mesh, const glm::mat4& model, const sky::Color&)>;
-    void Draw3D(const DrawFn& draw) const;
+    // `eye`: where the frame is drawn from (smoke there fades, so as not to blind the view).
+    void Draw3D(const DrawFn& draw, const sky::Vec3& eye) const;
     // The 2D part, under the UI canvases: `viewProj` is the camera's of the frame just drawn.
-    void Draw2D(ImDrawList* dl, const glm::mat4& viewProj, const sky::Transform& camera, float fovY,
-                int w, int h) const;
+    void Draw2D(ImDrawList* dl, const glm::mat4& viewProj, const ViewPose& view, float fovY, int w,
+                int h) const;
     // A small turn of the view while a hit shakes the camera (identity otherwise).
     glm::mat4 Shake() const;
 
@@ -77,7 +84,8 @@ private:
     sky::Object* Player() const;
     // Where each enemy is: a mark over the ones in view, an arrow at the screen's edge toward the
     // others; in the air, the lead mark where the guns must point to meet the nearest one ahead.
-    void DrawEnemies(ImDrawList* dl, const glm::mat4& viewProj, const sky::Transform& camera,
+    // An arrow's label never overprints another's, and none is drawn over the minimap.
+    void DrawEnemies(ImDrawList* dl, const glm::mat4& viewProj, const ViewPose& view, float fovY,
                      float w, float h) const;
     // The missiles' homing: on or off here, said under the crosshair.
     void DrawHoming(ImDrawList* dl, const sky::Object& me, float x, float y, float k) const;

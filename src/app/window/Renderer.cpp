@@ -310,7 +310,11 @@ struct Renderer::Gpu {
     // The frame's camera, for the overlays drawn in the 2D pass.
     glm::mat4 viewProj{1};
     Ref<Object> camera;
+    ViewPose view;
     float fov = 60;
+    // The flight chase view's heading, eased toward the aircraft's (none yet: zero).
+    const Object* chaseOf = nullptr;
+    Vec3 chaseFwd{0};
     std::vector<float> streaks;
     GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
         uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit, uMode, uShadows,
@@ -570,6 +574,49 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     const Transform& ct = cam->transform();
     const glm::mat4 camWorld = shown(cam->gameObject());
     Vec3 eye = Vec3(camWorld[3]);
+    Vec3 camFwd = glm::normalize(Vec3(camWorld * glm::vec4(0, 0, 1, 0)));
+    Vec3 camUp = glm::normalize(Vec3(camWorld * glm::vec4(0, 1, 0, 0)));
+    // The flight chase view is the window's own: it follows the aircraft's heading and pitch
+    // (eased a little) but keeps the horizon nearly level however it banks, and sits higher and
+    // further back than the camera it stands for, so that the aircraft stays below the aim
+    // point. The camera object itself is left where the game put it.
+    {
+        const Object* craft = nullptr;
+        for (const Object* a = cam->gameObject().parent(); a; a = a->parent())
+            if (a->CompareTag("Player")) {
+                craft = a;
+                break;
+            }
+        const glm::mat4 at = craft ? shown(*craft) : glm::mat4(1);
+        const bool chase = craft && craft->GetComponent<FlightModel>() &&
+                           (glm::inverse(at) * glm::vec4(eye, 1)).z < -3.f;
+        if (!chase) {
+            g.chaseOf = nullptr;
+        } else {
+            const Vec3 pos(at[3]);
+            const Vec3 nose = glm::normalize(Vec3(at * glm::vec4(0, 0, 1, 0)));
+            const Vec3 wing = glm::normalize(Vec3(at * glm::vec4(1, 0, 0, 0)));
+            if (g.chaseOf != craft || glm::dot(g.chaseFwd, nose) < 0.2f) g.chaseFwd = nose;
+            g.chaseOf = craft;
+            const float ease = 1.f - std::exp(-std::max(dt, 0.f) / 0.12f);
+            g.chaseFwd = glm::normalize(glm::mix(g.chaseFwd, nose, ease));
+            Vec3 f = g.chaseFwd;
+            // Straight up or down the heading is the wing's; the view never turns over.
+            Vec3 right = Vec3(0, 1, 0);
+            right = glm::cross(right, f);
+            if (glm::length(right) < 0.15f) right = wing - f * glm::dot(wing, f);
+            right = glm::normalize(right);
+            const Vec3 level = glm::normalize(glm::cross(f, right));
+            // A fifth of the bank shows, enough to feel the turn.
+            Vec3 banked = wing - f * glm::dot(wing, f);
+            banked = glm::length(banked) > 1e-3f ? glm::normalize(banked) : right;
+            const Vec3 r = glm::normalize(glm::mix(right, banked, 0.2f));
+            const Vec3 up = glm::normalize(glm::cross(f, r));
+            eye = pos - f * 17.f + level * 5.f;
+            camFwd = glm::normalize(pos + f * 40.f + level * 1.f - eye);
+            camUp = glm::normalize(up - camFwd * glm::dot(up, camFwd));
+        }
+    }
     // A camera riding on the player's vehicle is never drawn from inside a wall: it comes in
     // along its arm to the first solid thing between them.
     for (const Object* a = cam->gameObject().parent(); a; a = a->parent()) {
@@ -583,8 +630,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             eye = pivot + arm / len * std::max(0.3f, hit.distance - 0.4f);
         break;
     }
-    const Vec3 camFwd = glm::normalize(Vec3(camWorld * glm::vec4(0, 0, 1, 0)));
-    const Vec3 camUp = glm::normalize(Vec3(camWorld * glm::vec4(0, 1, 0, 0)));
+    g.view = {eye, camFwd, glm::normalize(glm::cross(camUp, camFwd)), camUp};
     glm::mat4 view = glm::lookAtLH(eye, eye + camFwd, camUp);
     if (effects_) view = effects_->Shake() * view;
     const Quality& q = g.quality;
@@ -975,9 +1021,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     // The fight's effects, then the see-through meshes over them (glass shows what is behind).
     if (effects_) {
         glDepthMask(GL_FALSE);
-        effects_->Draw3D([&](sky::Mesh mesh, const glm::mat4& model, const Color& c) {
-            draw(mesh, model, c, nullptr, {0, 0}, {1, 1}, true);
-        });
+        effects_->Draw3D(
+            [&](sky::Mesh mesh, const glm::mat4& model, const Color& c) {
+                draw(mesh, model, c, nullptr, {0, 0}, {1, 1}, true);
+            },
+            eye);
         glDepthMask(GL_TRUE);
     }
     for (auto& f : later) f();
@@ -1066,8 +1114,7 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     UISystem& ui = UISystem::Of(rt);
     ui.screenSize = Vec2(static_cast<float>(w), static_cast<float>(h));
     // The aim and damage overlays, under the panels.
-    if (effects_ && gpu_->camera)
-        effects_->Draw2D(dl, gpu_->viewProj, gpu_->camera->transform(), gpu_->fov, w, h);
+    if (effects_ && gpu_->camera) effects_->Draw2D(dl, gpu_->viewProj, gpu_->view, gpu_->fov, w, h);
     const float k = ui.Scale();
     ImFont* const font = ImGui::GetFont();
     // The font's advances at a pixel height of 1, for the shared line breaking.

@@ -33,15 +33,14 @@ std::vector<MinimapMark> Minimap::Marks() const {
     return out;
 }
 
-void Minimap::OnGUI() {
-    if (!visible) return;
-    // Inside the map's own rectangle when it is a UI element (hidden while it is scaled away),
+Rect Minimap::ScreenRect() const {
+    // Inside the map's own rectangle when it is a UI element (none while it is scaled away),
     // else a square of `size` pixels in the upper right corner.
     Vec2 centre{static_cast<float>(Screen::width()) - 20 - size / 2, 20 + size / 2};
     float half = size / 2;
     if (auto* r = gameObject().GetComponent<RectTransform>()) {
         const Vec3 scale = gameObject().transform().lossyScale();
-        if (std::abs(scale.x) < 1e-4f || std::abs(scale.y) < 1e-4f) return;
+        if (std::abs(scale.x) < 1e-4f || std::abs(scale.y) < 1e-4f) return Rect{0, 0, 0, 0};
         const UISystem& ui = UISystem::Of(runtime());
         const Rect box = r->canvasRect();
         const Vec2 a = ui.CanvasToScreen({box.x, box.y});
@@ -49,6 +48,15 @@ void Minimap::OnGUI() {
         centre = (a + b) * 0.5f;
         half = std::min(std::abs(b.x - a.x), std::abs(b.y - a.y)) / 2 * 0.9f;
     }
+    return Rect{centre.x - half, centre.y - half, 2 * half, 2 * half};
+}
+
+void Minimap::OnGUI() {
+    if (!visible) return;
+    const Rect box = ScreenRect();
+    if (box.width <= 0) return;
+    const Vec2 centre{box.x + box.width / 2, box.y + box.height / 2};
+    const float half = box.width / 2;
     GuiStyle s;
     s.alignment = TextAnchor::MiddleCenter;
     s.fontSize = static_cast<int>(std::max(10.f, half * 0.16f));

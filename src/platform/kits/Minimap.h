@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/ui/RectTransform.h"
 
 namespace sky {
 
@@ -27,6 +28,8 @@ public:
         v.field("visible", visible);
     }
     void OnGUI() override;
+    // Where it is drawn, in screen pixels (origin upper left); empty while it is hidden.
+    Rect ScreenRect() const;
     std::vector<MinimapMark> Marks() const;
 };
 
