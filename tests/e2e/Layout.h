@@ -144,6 +144,9 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nset Timer.time 2\nwait 6\n"},
         {"mission, a kill", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 1\nwait 1\n"},
+        // The won panel pops in 2 s after the win, the score popups of the last kills still up.
+        {"mission, just won", "GamePlay", "browse",
+         "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 30\nwait 3.2\n"},
         {"mission complete", "GamePlay", "browse",
          "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\nkill Enemy 30\nwait 8\n"},
     };
