@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -270,6 +271,46 @@ TEST(KeySteering, EasesInOnTheRoadAndComesBackTwiceAsFast) {
             now = EaseSteer(now, s.held, 1.f / 60);
         EXPECT_NEAR(now, s.expect, 0.02f) << "held " << s.held << " for " << s.seconds;
     }
+}
+
+// A desktop window: the sticks and fire buttons for fingers are away from the first frame,
+// before any key or mouse move (they used to show until the first input); a finger brings them,
+// the mouse puts them away again.
+TEST_F(MenuKeysTest, TouchControlsWaitForAFinger) {
+    Start("GamePlay");
+    sky::UISystem& ui = sky::UISystem::Of(game_->rt());
+    auto steerShown = [&] {
+        sky::Object* steer = game_->rt().activeScene().FindPath("/HUDCanvas/BikeControls/Steer");
+        const auto order = ui.DrawOrder();
+        return steer && std::find(order.begin(), order.end(), steer) != order.end();
+    };
+    Frame();
+    EXPECT_FALSE(ui.touchInUse);
+    con_->Run(console::Command{"tap", {"PT07GamePlay.StartLevel"}});
+    for (int i = 0; i < 60; ++i) Frame();
+    ASSERT_TRUE(game_->rt().activeScene().FindPath("/HUDCanvas/BikeControls")->activeInHierarchy());
+    EXPECT_FALSE(steerShown()) << "the touch stick shows before any touch";
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.x = 0.2f;
+    e.tfinger.y = 0.8f;
+    SDL_PushEvent(&e);
+    Frame();
+    Frame();
+    EXPECT_TRUE(steerShown()) << "a finger brings the touch controls";
+    e = SDL_Event{};
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    Frame();
+    e = SDL_Event{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 400;
+    e.motion.y = 300;
+    e.motion.xrel = 5;
+    SDL_PushEvent(&e);
+    Frame();
+    Frame();
+    EXPECT_FALSE(steerShown()) << "the mouse puts them away";
 }
 
 }  // namespace

@@ -295,6 +295,12 @@ void Controls::BeginFrame(int drawableWidth, int drawableHeight, int windowWidth
         screenH_ = drawableHeight;
         Send("screen", {std::to_string(screenW_), std::to_string(screenH_)});
     }
+    // A desktop window starts with the mouse: the touch controls stay away until a finger
+    // comes. Said as the mouse's state, so a recording of the session starts the same way.
+    if (!mouseStateSent_) {
+        mouseStateSent_ = true;
+        Send("mouse", mouseSent_);
+    }
 }
 
 void Controls::Handle(const SDL_Event& e, bool mouseForGame) {

@@ -107,6 +107,7 @@ private:
     float sx_ = 1, sy_ = 1;
     sky::Vec2 mouse_{0, 0}, mouseDelta_{0, 0};
     bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false, shot_ = false;
+    bool mouseStateSent_ = false;
     sky::Ref<sky::Object> focus_;
     // The keys' steering on the road, eased (see EaseSteer), and when it was last eased.
     float keySteer_ = 0;
