@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/console/Script.h"
+#include "platform/ui/Catalogue.h"
 #include "progress/Keys.h"
 
 namespace skyshift::cli {
@@ -56,6 +57,16 @@ void AddShared(CLI::App& app, HostOptions* host, bool* seedGiven) {
            "--scene", [host](const std::string& v) { host->startScene = v; },
            "start in that scene instead of the first one")
         ->type_name("NAME");
+    app.add_option_function<std::string>(
+           "--language",
+           [host](const std::string& v) {
+               Check(sky::Catalogue::IsLanguageCode(v), "--language",
+                     "needs a language code (en, de, fr, es, pt), not " + v);
+               host->language = v;
+           },
+           "the language of the game's texts for this run (default: in the window the "
+           "player's setting or the system's; in skyshift sim English)")
+        ->type_name("LANG");
     app.add_option_function<std::string>(
            "--consent",
            [host](const std::string& v) {

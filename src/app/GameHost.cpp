@@ -148,6 +148,10 @@ bool GameHost::Init(const HostOptions& o, std::string* error) {
     // only where the store is a file.
     settings.SetSaving(o.store.has_value());
     OptionsMenu::ApplyToUi(rt);
+    // Given for the run, a language beats the setting and is not saved; the console plays in
+    // English unless told otherwise, so its texts read the same on every machine.
+    if (!o.language.empty()) settings.SetText("language", o.language);
+    OptionsMenu::ApplyLanguage(rt, o.playerLanguage || !o.language.empty());
     garage_ = !o.garage.empty() ? o.garage : settings.Text("garage", "browse");
     if (garage_ != "browse" && garage_ != "custom") {
         log::Warn("settings: garage \"{}\" is neither browse nor custom; browse is used", garage_);

@@ -27,6 +27,10 @@ struct HostOptions {
     // declined); none: the stored answer stands, and a first launch asks.
     std::optional<int> consent;
     std::string userSettings;  // empty: $XDG_CONFIG_HOME/skyshift/settings.json
+    // The language of the texts (--language); empty: English, or with playerLanguage (the
+    // window) the player's setting, else the system's locale.
+    std::string language;
+    bool playerLanguage = false;
     // Keys an in-memory store starts with (a replay of a run that began on a kept store).
     std::vector<sky::PreferenceStore::Entry> preload;
     // Build what only drawing needs (models): the window sets it, the console never does.

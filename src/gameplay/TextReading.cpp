@@ -5,6 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/Prefs.h"
+#include "platform/ui/Catalogue.h"
 #include "progress/Keys.h"
 
 namespace skyshift {
@@ -33,11 +34,17 @@ void TextReading::Start() {
 Routine TextReading::Typing() {
     thisText.need("thisText")->text.clear();
     co_await WaitForSeconds{kFirstDelay};
-    const std::string briefing = At(text, n, "briefing text (\"CurrentLevel\" - 1)");
+    const std::string briefing = Tr(At(text, n, "briefing text (\"CurrentLevel\" - 1)"));
     TypingSound().Play();
-    for (char c : briefing) {
+    // A letter at a time, a letter being all the bytes of its UTF-8 sequence.
+    for (std::size_t i = 0; i < briefing.size();) {
+        std::size_t len = 1;
+        while (i + len < briefing.size() &&
+               (static_cast<unsigned char>(briefing[i + len]) & 0xC0) == 0x80)
+            ++len;
         co_await WaitForSeconds{kCharacterDelay};
-        thisText.need("thisText")->text += c;
+        thisText.need("thisText")->text += briefing.substr(i, len);
+        i += len;
     }
     TypingSound().Stop();
 }

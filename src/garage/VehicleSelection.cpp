@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Operations.h"
 #include "progress/Keys.h"
 #include "progress/Manager.h"
@@ -184,9 +185,10 @@ void VehicleSelection::CheckForUnlock() {
 }
 
 std::string VehicleSelection::WaitText(double elapsedHours, bool nextToOpen) {
-    if (!nextToOpen) return "This will be unlock after unlocking previous car.";
+    if (!nextToOpen) return Tr("This will be unlock after unlocking previous car.");
     const int r = static_cast<int>(kUnlockHours - elapsedHours);
-    return "This will be unlock after " + std::to_string(r + 1) + (r == 0 ? " hour." : " hours.");
+    return TrPlural("This will be unlock after %d hour.", "This will be unlock after %d hours.",
+                    r + 1);
 }
 
 void VehicleSelection::SetCurrentTime(const DateTime& t) {

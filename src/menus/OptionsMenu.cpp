@@ -10,6 +10,7 @@
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Operations.h"
 #include "platform/ui/RectTransform.h"
@@ -51,8 +52,9 @@ bool KeptForMenus(const std::string& key) {
     return false;
 }
 
-constexpr const char* kSectionNames[] = {"CONTROLS", "SOUND", "DISPLAY", "ACCESSIBILITY",
-                                         "LANGUAGE"};
+constexpr const char* kSectionNames[] = {SKY_TEXT("CONTROLS"), SKY_TEXT("SOUND"),
+                                         SKY_TEXT("DISPLAY"), SKY_TEXT("ACCESSIBILITY"),
+                                         SKY_TEXT("LANGUAGE")};
 constexpr int kSections = 5;
 
 std::string Percent(double v) {
@@ -97,60 +99,61 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
     switch (section_) {
         case 0:
             return {
-                key("Left", {"Horizontal-", "Mouse X-"}, 0),
-                key("Right", {"Horizontal+", "Mouse X+"}, 0),
-                key("Accelerate / climb", {"Vertical+", "Mouse Y+"}, 0),
-                key("Brake / dive", {"Vertical-", "Mouse Y-"}, 0),
-                key("Turn left", {"Horizontal-"}, 2),
-                key("Turn right", {"Horizontal+"}, 2),
-                key("Cruise forward", {"Forward"}, 0),
-                key("Fire guns", {"Fire1"}, 0),
-                key("Fire missiles", {"Fire2"}, 0),
-                key("Next camera", {"C"}, 0),
-                op("Switch form", "PT07GamePlay.ChangeMode"),
-                op("Respawn", "PT07GamePlay.Respawn"),
-                pad("Fire guns (gamepad)", "Fire1"),
-                pad("Fire missiles (gamepad)", "Fire2"),
-                pad("Next camera (gamepad)", "C"),
-                flag("Invert pitch", "invertPitch", false),
-                flag("Flight assist", "flightAssist", true),
-                choice("Gamepad dead zone", "gamepad.deadZone",
+                key(SKY_TEXT("Left"), {"Horizontal-", "Mouse X-"}, 0),
+                key(SKY_TEXT("Right"), {"Horizontal+", "Mouse X+"}, 0),
+                key(SKY_TEXT("Accelerate / climb"), {"Vertical+", "Mouse Y+"}, 0),
+                key(SKY_TEXT("Brake / dive"), {"Vertical-", "Mouse Y-"}, 0),
+                key(SKY_TEXT("Turn left"), {"Horizontal-"}, 2),
+                key(SKY_TEXT("Turn right"), {"Horizontal+"}, 2),
+                key(SKY_TEXT("Cruise forward"), {"Forward"}, 0),
+                key(SKY_TEXT("Fire guns"), {"Fire1"}, 0),
+                key(SKY_TEXT("Fire missiles"), {"Fire2"}, 0),
+                key(SKY_TEXT("Next camera"), {"C"}, 0),
+                op(SKY_TEXT("Switch form"), "PT07GamePlay.ChangeMode"),
+                op(SKY_TEXT("Respawn"), "PT07GamePlay.Respawn"),
+                pad(SKY_TEXT("Fire guns (gamepad)"), "Fire1"),
+                pad(SKY_TEXT("Fire missiles (gamepad)"), "Fire2"),
+                pad(SKY_TEXT("Next camera (gamepad)"), "C"),
+                flag(SKY_TEXT("Invert pitch"), "invertPitch", false),
+                flag(SKY_TEXT("Flight assist"), "flightAssist", true),
+                choice(SKY_TEXT("Gamepad dead zone"), "gamepad.deadZone",
                        {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5}, R::Shown::Percent, 0.15),
-                choice("Gamepad sensitivity", "gamepad.sensitivity",
+                choice(SKY_TEXT("Gamepad sensitivity"), "gamepad.sensitivity",
                        {0.5, 0.75, 1, 1.25, 1.5, 1.75, 2}, R::Shown::Percent, 1),
             };
         case 1: {
-            R master{Kind::Volume, "Master volume", keys::SoundVolume};
+            R master{Kind::Volume, SKY_TEXT("Master volume"), keys::SoundVolume};
             return {
                 master,
-                choice("Effects volume", "sound.effects",
+                choice(SKY_TEXT("Effects volume"), "sound.effects",
                        {0, .1, .2, .3, .4, .5, .6, .7, .8, .9, 1}, R::Shown::Percent, 1),
-                choice("Music and ambience", "sound.music",
+                choice(SKY_TEXT("Music and ambience"), "sound.music",
                        {0, .1, .2, .3, .4, .5, .6, .7, .8, .9, 1}, R::Shown::Percent, 1),
-                flag("Mute when the window loses focus", "sound.muteOnFocusLoss", true),
-                flag("Pause when the window loses focus", "pauseOnFocusLoss", true),
+                flag(SKY_TEXT("Mute when the window loses focus"), "sound.muteOnFocusLoss", true),
+                flag(SKY_TEXT("Pause when the window loses focus"), "pauseOnFocusLoss", true),
             };
         }
         case 2:
             // The graphics quality takes its row here, beside the frame-rate cap, once the
             // renderer has the setting.
             return {
-                choice("Window size", "window.width", {0, 1, 2, 3, 4}, R::Shown::Size, 0),
-                flag("Full screen", "window.fullscreen", false),
-                flag("Vertical sync", "window.vsync", true),
-                choice("Frame-rate cap", "window.frameCap", {0, 30, 60, 120, 144}, R::Shown::Fps,
-                       0),
+                choice(SKY_TEXT("Window size"), "window.width", {0, 1, 2, 3, 4}, R::Shown::Size, 0),
+                flag(SKY_TEXT("Full screen"), "window.fullscreen", false),
+                flag(SKY_TEXT("Vertical sync"), "window.vsync", true),
+                choice(SKY_TEXT("Frame-rate cap"), "window.frameCap", {0, 30, 60, 120, 144},
+                       R::Shown::Fps, 0),
             };
         case 3:
             return {
-                choice("UI scale", "ui.scale", {0.75, 1, 1.25, 1.5}, R::Shown::Percent, 1),
-                flag("Larger text", "ui.largerText", false),
-                flag("Colour-blind-safe palette", "ui.colourBlind", false),
-                flag("Reduced shake and flashes", "ui.reducedEffects", false),
-                flag("Press once for held controls", "controls.holdToToggle", false),
+                choice(SKY_TEXT("UI scale"), "ui.scale", {0.75, 1, 1.25, 1.5}, R::Shown::Percent,
+                       1),
+                flag(SKY_TEXT("Larger text"), "ui.largerText", false),
+                flag(SKY_TEXT("Colour-blind-safe palette"), "ui.colourBlind", false),
+                flag(SKY_TEXT("Reduced shake and flashes"), "ui.reducedEffects", false),
+                flag(SKY_TEXT("Press once for held controls"), "controls.holdToToggle", false),
             };
         default: {
-            R language{Kind::Language, "Language", "language"};
+            R language{Kind::Language, SKY_TEXT("Language"), "language"};
             return {language};
         }
     }
@@ -229,7 +232,7 @@ void OptionsMenu::Build() {
     // Fits a 1280 x 720 canvas: the whole screen at a UI scale of 150 %.
     Object& panel = Element(rt, dim, "Panel", {0, 0}, {1240, 700});
     panel.AddComponent<Image>().color = kPanel;
-    title_ = Ref<Text>(&Label(rt, panel, "Title", {0, 300}, {1200, 70}, "OPTIONS", 48,
+    title_ = Ref<Text>(&Label(rt, panel, "Title", {0, 300}, {1200, 70}, SKY_TEXT("OPTIONS"), 48,
                               TextAnchor::MiddleCenter, Color(0.949f, 0.788f, 0.298f, 1)));
     tabs_.clear();
     for (int i = 0; i < kSections; ++i)
@@ -264,9 +267,9 @@ void OptionsMenu::Build() {
                                    "OptionsMenu.NextPage", ButtonBinding::kNoArg, ">", 32));
     reset_ = Ref<Object>(&ButtonElement(rt, panel, *this, "Reset", {180, -310}, {300, 60}, kButton,
                                         "OptionsMenu.ResetControls", ButtonBinding::kNoArg,
-                                        "RESET CONTROLS", 26));
+                                        SKY_TEXT("RESET CONTROLS"), 26));
     ButtonElement(rt, panel, *this, "Back", {470, -310}, {240, 60}, kBack, "OptionsMenu.Back",
-                  ButtonBinding::kNoArg, "BACK", 30);
+                  ButtonBinding::kNoArg, SKY_TEXT("BACK"), 30);
     root.SetActive(false);
 }
 
@@ -302,12 +305,12 @@ std::string OptionsMenu::ValueText(const Row& row) const {
             return buttons.empty() ? "-" : buttons[0];
         }
         case Kind::Flag:
-            return s.Flag(row.key, row.flagDefault) ? "On" : "Off";
+            return s.Flag(row.key, row.flagDefault) ? SKY_TEXT("On") : SKY_TEXT("Off");
         case Kind::Volume:
             return Percent(Prefs::GetFloat(keys::SoundVolume, keys::first::SoundVolume));
         case Kind::Language: {
             const std::string l = s.Text(row.key);
-            return l.empty() ? "System" : l == "en" ? "English" : l;
+            return l.empty() ? SKY_TEXT("System") : Catalogue::NativeName(l);
         }
         case Kind::Choice: {
             if (row.shown == Row::Shown::Size) {
@@ -317,7 +320,8 @@ std::string OptionsMenu::ValueText(const Row& row) const {
             }
             const double v = s.Number(row.key, row.numberDefault);
             if (row.shown == Row::Shown::Percent) return Percent(v);
-            if (row.shown == Row::Shown::Fps) return v <= 0 ? "Off" : std::to_string(lround(v));
+            if (row.shown == Row::Shown::Fps)
+                return v <= 0 ? SKY_TEXT("Off") : std::to_string(lround(v));
             return std::to_string(v);
         }
     }
@@ -415,11 +419,11 @@ void OptionsMenu::Choose(int row) {
         case Kind::Key:
         case Kind::Operation:
             listeningRow_ = row;
-            statusLine_ = "Press a key. Escape cancels.";
+            statusLine_ = SKY_TEXT("Press a key. Escape cancels.");
             break;
         case Kind::Pad:
             listeningRow_ = row;
-            statusLine_ = "Press a gamepad button. Back cancels.";
+            statusLine_ = SKY_TEXT("Press a gamepad button. Back cancels.");
             break;
         case Kind::Flag:
             s.ChangeFlag(r.key, !s.Flag(r.key, r.flagDefault));
@@ -444,12 +448,15 @@ void OptionsMenu::Step(int row, int direction) {
             std::clamp(std::round(v * 10.f + static_cast<float>(direction)) / 10.f, 0.f, 1.f);
         Prefs::SetFloat(keys::SoundVolume, next);
     } else if (r.kind == Kind::Language) {
-        const std::vector<std::string> languages{"", "en"};
+        std::vector<std::string> languages{""};
+        for (const std::string& l : Catalogue::Languages(runtime().assetsDir() / "locale"))
+            languages.push_back(l);
         const std::string now = s.Text(r.key);
         const auto it = std::find(languages.begin(), languages.end(), now);
         const int i = it == languages.end() ? 0 : static_cast<int>(it - languages.begin());
         const int n = static_cast<int>(languages.size());
         s.ChangeText(r.key, languages[static_cast<std::size_t>(((i + direction) % n + n) % n)]);
+        ApplyLanguage(runtime(), true);
     } else if (r.kind == Kind::Choice) {
         const int n = static_cast<int>(r.choices.size());
         int i = 0;
@@ -486,7 +493,7 @@ void OptionsMenu::ResetControls() {
     for (const char* k : {"bindings", "gamepad", "invertPitch", "flightAssist"}) s.Reset(k);
     s.Release();
     listeningRow_ = -1;
-    statusLine_ = "Controls reset to the defaults.";
+    statusLine_ = SKY_TEXT("Controls reset to the defaults.");
     Show();
 }
 
@@ -513,7 +520,7 @@ bool OptionsMenu::TakeKey(const std::string& key) {
     if (fromPad)
         BindPad(r, key.substr(4));
     else if (KeptForMenus(key))
-        statusLine_ = key + " is kept for the menus.";
+        statusLine_ = Fill(Tr("{} is kept for the menus."), {key});
     else
         Bind(r, key);
     listeningRow_ = -1;
@@ -568,8 +575,9 @@ void OptionsMenu::Bind(const Row& row, const std::string& key) {
         s.ChangeList("bindings.operations." + key, now);
     }
     s.Release();
-    statusLine_ = movedFrom.empty() ? std::string()
-                                    : key + " was on " + movedFrom + ": that now has " + old + ".";
+    statusLine_ = movedFrom.empty()
+                      ? std::string()
+                      : Fill(Tr("{} was on {}: that now has {}."), {key, Tr(movedFrom), old});
 }
 
 void OptionsMenu::BindPad(const Row& row, const std::string& button) {
@@ -586,7 +594,7 @@ void OptionsMenu::BindPad(const Row& row, const std::string& button) {
     s.Release();
     statusLine_ = movedFrom.empty()
                       ? std::string()
-                      : button + " was on " + movedFrom + ": that now has " + old + ".";
+                      : Fill(Tr("{} was on {}: that now has {}."), {button, Tr(movedFrom), old});
 }
 
 // --- the settings the game reads ---------------------------------------------------------
@@ -597,6 +605,17 @@ void OptionsMenu::ApplyToUi(Runtime& rt) {
     ui.uiScale = static_cast<float>(s.Number("ui.scale", 1, 0.75, 1.5));
     ui.textScale = s.Flag("ui.largerText", false) ? 1.25f : 1.f;
     ui.colourBlindPalette = s.Flag("ui.colourBlind", false);
+}
+
+void OptionsMenu::ApplyLanguage(Runtime& rt, bool followSettings) {
+    Catalogue& c = Catalogue::Of(rt);
+    if (!followSettings) {
+        c.Clear();
+        return;
+    }
+    std::string language = Settings::Of(rt).Text("language");
+    if (language.empty()) language = Catalogue::SystemLanguage();
+    c.Use(rt.assetsDir() / "locale", language);
 }
 
 SKY_REGISTER_COMPONENT(OptionsMenu);

@@ -45,6 +45,9 @@ public:
 
     // Applies the settings that the game itself reads (UI scale, larger text) to this run.
     static void ApplyToUi(Runtime& rt);
+    // Loads the catalogue of the language setting (empty: the system's locale's), or English
+    // when not `followSettings` (the console without --language).
+    static void ApplyLanguage(Runtime& rt, bool followSettings);
 
     struct Row;
 

@@ -3,6 +3,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Operations.h"
 #include "progress/Consent.h"
 
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* kScreen = "MainMenu";
 
 std::string Place(const std::string& path) {
-    return path.empty() ? "kept in memory only in this run (no file)" : path;
+    return path.empty() ? Tr("kept in memory only in this run (no file)") : path;
 }
 }  // namespace
 
@@ -71,22 +72,20 @@ std::string PrivacyScreens::PlacesText() const {
     StoragePlaces none;
     const StoragePlaces* p = runtime().service<StoragePlaces>();
     if (!p) p = &none;
-    return "Saved progress (missions, coins, cars and their looks, this choice):\n  " +
-           Place(p->progress) +
-           "\n  Delete it and the .bak beside it to start again from nothing.\n"
-           "Settings:\n  " +
-           Place(p->settings) +
-           "\n  Delete it to go back to the defaults.\n"
-           "Usage statistics (the buttons pressed, the missions started, won and lost):\n  " +
-           Place(p->statistics) +
-           "\n  Written only while allowed. Delete it at any time; nothing else reads it.\n"
-           "Log:\n  " +
-           Place(p->log) +
-           "\n  Delete it at any time.\n"
-           "Clock mark (the latest time the game trusted):\n  " +
-           Place(p->clockMark) +
-           "\n  Deleting it lets a clock set back count as time that passed.\n"
-           "Nothing is sent anywhere. The ads are the game's own placeholders, with no tracking.";
+    // One text for each place, so that a translation keeps the paths as they are.
+    return Tr("Saved progress (missions, coins, cars and their looks, this choice):") + "\n  " +
+           Place(p->progress) + "\n  " +
+           Tr("Delete it and the .bak beside it to start again from nothing.") + "\n" +
+           Tr("Settings:") + "\n  " + Place(p->settings) + "\n  " +
+           Tr("Delete it to go back to the defaults.") + "\n" +
+           Tr("Usage statistics (the buttons pressed, the missions started, won and lost):") +
+           "\n  " + Place(p->statistics) + "\n  " +
+           Tr("Written only while allowed. Delete it at any time; nothing else reads it.") + "\n" +
+           Tr("Log:") + "\n  " + Place(p->log) + "\n  " + Tr("Delete it at any time.") + "\n" +
+           Tr("Clock mark (the latest time the game trusted):") + "\n  " + Place(p->clockMark) +
+           "\n  " + Tr("Deleting it lets a clock set back count as time that passed.") + "\n" +
+           Tr("Nothing is sent anywhere. The ads are the game's own placeholders, with no "
+              "tracking.");
 }
 
 SKY_REGISTER_COMPONENT(PrivacyScreens);

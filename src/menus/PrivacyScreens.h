@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Text.h"
 
 namespace skyshift {
@@ -33,8 +34,8 @@ public:
 
     // The privacy screen's text for this run's places.
     std::string PlacesText() const;
-    static constexpr const char* kSwitchOn = "Usage statistics: On";
-    static constexpr const char* kSwitchOff = "Usage statistics: Off";
+    static constexpr const char* kSwitchOn = SKY_TEXT("Usage statistics: On");
+    static constexpr const char* kSwitchOff = SKY_TEXT("Usage statistics: Off");
 
 private:
     void Answer(bool allowed);

@@ -16,6 +16,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Operations.h"
 #include "progress/Keys.h"
 
@@ -149,7 +150,7 @@ void SpinWheel::Spin() {
 void SpinWheel::OnSpinEnd() {
     spinning = false;
     lastPrize = At(prizes, prizeIndex, "prizes");
-    if (prizeText) prizeText->text = fmt::format("+{} coins", lastPrize);
+    if (prizeText) prizeText->text = TrPlural("+%d coins", "+%d coins", lastPrize);
     RefreshDisplay();
 }
 

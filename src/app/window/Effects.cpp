@@ -21,6 +21,7 @@
 #include "platform/kits/WeaponRack.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UISystem.h"
@@ -249,7 +250,8 @@ void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, flo
     Launcher* l = holder ? holder->wp.get() : nullptr;
     if (!l) return;
     // Missiles home only where the mission lets them; elsewhere they fly straight.
-    const char* text = l->homing ? "HOMING" : "NO HOMING";
+    const std::string shown = Tr(l->homing ? "HOMING" : "NO HOMING");
+    const char* text = shown.c_str();
     const ImU32 col = l->homing ? Col(255, 176, 0, 1) : Col(220, 220, 220, 0.75f);
     ImFont* font = ImGui::GetFont();
     const float size = 15 * k;
@@ -597,7 +599,8 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
                     dl->AddLine(corner, ImVec2(corner.x - sx * arm, corner.y), col, 3.f * k);
                     dl->AddLine(corner, ImVec2(corner.x, corner.y - sy * arm), col, 3.f * k);
                 }
-            const std::string label = fmt::format("{}  {:.0f} m", TargetKind(*t), dist);
+            const std::string label =
+                Fill(Tr("{}  {} m"), {Tr(TargetKind(*t)), fmt::format("{:.0f}", dist)});
             ImFont* font = ImGui::GetFont();
             const float size = 18 * k;
             const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
@@ -666,7 +669,8 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
                 dl->AddRectFilled(ImVec2(a.x, a.y), ImVec2(b.x, b.y),
                                   Col(255, 255, 255, on * 0.35f), 6 * k);
                 if (lowHealth_) {
-                    const char* warn = "LOW HEALTH";
+                    const std::string shown = Tr("LOW HEALTH");
+                    const char* warn = shown.c_str();
                     ImFont* font = ImGui::GetFont();
                     const float size = 20 * k;
                     // Inside the bar, over its fill: nothing else is drawn there.

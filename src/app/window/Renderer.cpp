@@ -24,6 +24,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -1209,13 +1210,15 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
             turnAddedSince(first);
         }
         if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+            // In the player's language.
+            const std::string& shown = Catalogue::Of(rt).Text(t->text);
             const float size = GrownPixelSize(
-                t->text, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
+                shown, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
                 ui.textScale, b.x - a.x, b.y - a.y, advance);
             // Words wrap inside the element; a single word (a number, a time) never breaks. Each
             // line takes the text's alignment.
-            const float wrap = WrapsWords(t->text) ? std::max(1.f, b.x - a.x) : 0.f;
-            const TextBlock block = LayOutText(t->text, size, wrap, advance);
+            const float wrap = WrapsWords(shown) ? std::max(1.f, b.x - a.x) : 0.f;
+            const TextBlock block = LayOutText(shown, size, wrap, advance);
             const int al = static_cast<int>(t->alignment);
             float y = a.y;
             if (al / 3 == 1) y = (a.y + b.y - block.height) / 2;
@@ -1241,15 +1244,16 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
     }
     // Immediate-mode labels (frame-rate display, flight HUD).
     for (const GuiLabel& l : Gui::Of(rt).labels()) {
+        const std::string& labelText = Catalogue::Of(rt).Text(l.text);
         const float size = static_cast<float>(l.style.fontSize);
-        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, l.text.c_str());
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, labelText.c_str());
         const int al = static_cast<int>(l.style.alignment);
         float x = l.rect.x, y = l.rect.y;
         if (al % 3 == 1) x = l.rect.x + (l.rect.width - ts.x) / 2;
         if (al % 3 == 2) x = l.rect.x + l.rect.width - ts.x;
         if (al / 3 == 1) y = l.rect.y + (l.rect.height - ts.y) / 2;
         if (al / 3 == 2) y = l.rect.y + l.rect.height - ts.y;
-        dl->AddText(font, size, ImVec2(x, y), ToImColor(l.style.color), l.text.c_str());
+        dl->AddText(font, size, ImVec2(x, y), ToImColor(l.style.color), labelText.c_str());
     }
     // House-ad placeholders where the facade shows a banner.
     const std::string& banner = ZorvexAds::Instance().banner;

@@ -162,6 +162,8 @@ int Run(Options o) {
     // A recording starts from a clock its replay can name.
     if (!o.record.empty() && !o.host.clock) o.host.clock = GameHost::LocalNow();
     o.host.analyticsFile = o.screenshot.empty();
+    // The window speaks the player's language: the setting, else the system's.
+    o.host.playerLanguage = true;
     o.host.looks = true;  // the models this window draws
 
     GameHost game;

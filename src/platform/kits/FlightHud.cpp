@@ -10,6 +10,7 @@
 #include "platform/kits/FlightModel.h"
 #include "platform/kits/Launcher.h"
 #include "platform/kits/TrafficCar.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Gui.h"
 
 namespace sky {
@@ -17,10 +18,10 @@ namespace sky {
 SKY_REGISTER_COMPONENT(FlightHud);
 
 std::string TargetKind(const Object& o) {
-    if (o.GetComponent<EnemyAircraft>()) return "Enemy jet";
-    if (o.GetComponent<EnemyVehicle>()) return "Enemy car";
-    if (o.GetComponent<TrafficCar>()) return "Car";
-    return "Target";
+    if (o.GetComponent<EnemyAircraft>()) return SKY_TEXT("Enemy jet");
+    if (o.GetComponent<EnemyVehicle>()) return SKY_TEXT("Enemy car");
+    if (o.GetComponent<TrafficCar>()) return SKY_TEXT("Car");
+    return SKY_TEXT("Target");
 }
 
 void FlightHud::OnGUI() {
@@ -29,7 +30,7 @@ void FlightHud::OnGUI() {
         GuiStyle big;
         big.alignment = TextAnchor::MiddleCenter;
         big.fontSize = 48;
-        Gui::Label(Rect{0, 0, w, h}, gameOverText, big);
+        Gui::Label(Rect{0, 0, w, h}, Tr(gameOverText), big);
         return;
     }
     // Under the mission's clock at the top centre, clear of the health bar and the map; the
@@ -42,21 +43,23 @@ void FlightHud::OnGUI() {
         GuiStyle left = s, right = s;
         left.alignment = TextAnchor::MiddleRight;
         right.alignment = TextAnchor::MiddleLeft;
-        Gui::Label(Rect{0, y, w / 2 - 20, row}, fmt::format("Speed {:.0f}", f->speed()), left);
+        Gui::Label(Rect{0, y, w / 2 - 20, row},
+                   Fill(Tr("Speed {}"), {fmt::format("{:.0f}", f->speed())}), left);
         Gui::Label(Rect{w / 2 + 20, y, w / 2 - 20, row},
-                   fmt::format("Height {:.0f}", f->transform().position().y), right);
+                   Fill(Tr("Height {}"), {fmt::format("{:.0f}", f->transform().position().y)}),
+                   right);
         y += row;
     }
     s.alignment = TextAnchor::MiddleCenter;
     if (Launcher* l = launcher.get()) {
         if (l->target) {
-            Gui::Label(Rect{0, y, w, row}, "Locked: " + TargetKind(*l->target), s);
+            Gui::Label(Rect{0, y, w, row}, Fill(Tr("Locked: {}"), {Tr(TargetKind(*l->target))}), s);
             y += row;
         }
         if (l->ammoMax > 0)
-            Gui::Label(Rect{0, y, w, row},
-                       l->reloading ? std::string("Reloading") : fmt::format("Ammo {}", l->ammo),
-                       s);
+            Gui::Label(
+                Rect{0, y, w, row},
+                l->reloading ? Tr("Reloading") : Fill(Tr("Ammo {}"), {std::to_string(l->ammo)}), s);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Object.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/kits/Launcher.h"
+#include "platform/ui/Catalogue.h"
 
 namespace sky {
 
@@ -16,7 +17,7 @@ public:
     int mode = 0;
     Ref<FlightModel> flight;
     Ref<Launcher> launcher;
-    std::string gameOverText = "GAME OVER";
+    std::string gameOverText = SKY_TEXT("GAME OVER");
     void fields(FieldVisitor& v) override {
         v.field("mode", mode);
         v.field("flight", flight);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -165,16 +166,17 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         if (e.text) {
             auto* t = o->GetComponent<Text>();
             const float w = place.rect.width * k, h = place.rect.height * k;
+            const std::string& shown = Catalogue::Of(rt).Text(t->text);
             const float size = GrownPixelSize(
-                t->text, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
+                shown, static_cast<float>(t->fontSize) * k * o->transform().lossyScale().y,
                 ui.textScale, w, h, advance);
-            const float wrap = WrapsWords(t->text) ? std::max(1.f, w) : 0.f;
-            const TextBlock block = LayOutText(t->text, size, wrap, advance);
+            const float wrap = WrapsWords(shown) ? std::max(1.f, w) : 0.f;
+            const TextBlock block = LayOutText(shown, size, wrap, advance);
             if (block.width > w + tol || block.height > h + tol)
                 out.push_back(
                     fmt::format("{}: {}: the text \"{}\" needs {:.0f} x {:.0f} px, its rectangle "
                                 "is {:.0f} x {:.0f}",
-                                at, e.name, t->text, block.width, block.height, w, h));
+                                at, e.name, shown, block.width, block.height, w, h));
         }
     }
     // The frame's immediate-mode labels, over everything.
@@ -187,8 +189,8 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
                   Vec2{l.rect.x + l.rect.width, l.rect.y + l.rect.height},
                   Vec2{l.rect.x, l.rect.y + l.rect.height}};
         // A label is as large as its text (its rectangle only places it).
-        const TextBlock block =
-            LayOutText(l.text, static_cast<float>(l.style.fontSize), 0, advance);
+        const TextBlock block = LayOutText(Catalogue::Of(rt).Text(l.text),
+                                           static_cast<float>(l.style.fontSize), 0, advance);
         const int al = static_cast<int>(l.style.alignment);
         float x = l.rect.x, y = l.rect.y;
         if (al % 3 == 1) x += (l.rect.width - block.width) / 2;

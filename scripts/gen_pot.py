@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Writes assets/locale/skyshift.pot: every text a player reads, in English, for the translators.
+
+    scripts/gen_pot.py            writes it
+    scripts/gen_pot.py --check    exits 1 when the committed file differs (a test runs this)
+
+The texts come from the Text components of the scenes and prefabs, the missions' briefings (with
+their numbers put in, as the game shows them) and the C++ sources: Tr("..."), TrPlural("...",
+"...", n), Fill(Tr("..."), ...) and SKY_TEXT("...") for texts drawn later. NOTES below are the
+translators' notes, written into the file as "#." comments."""
+import json
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "assets" / "locale" / "skyshift.pot"
+
+# Texts that need a word for whoever translates them.
+NOTES = {
+    "This will be unlock after unlocking previous car.":
+        "The English is the game's own, odd grammar included: translate the meaning (this car "
+        "opens once the car before it is open).",
+    "This will be unlock after %d hour.":
+        "%d is the number of hours until the car opens (1 to 24); keep %d.",
+    "+%d coins": "Coins won on the daily wheel; %d is the number (at least 10). Keep %d.",
+    "{} was on {}: that now has {}.":
+        "Options, after a rebinding: a key (or pad button) name, the action that had it, and "
+        "the key that action has now. Keep the three {} in this order.",
+    "{} is kept for the menus.": "{} is a key name (Escape, Return...); keep {}.",
+    "{}  {} m": "A locked target: its kind (Enemy jet) and its distance in metres. Keep both {}.",
+    "Speed {}": "The aircraft's speed (a number); keep {}.",
+    "Height {}": "The aircraft's height (a number); keep {}.",
+    "Ammo {}": "Rounds left (a number); keep {}.",
+    "Locked: {}": "{} is the target's kind (Enemy jet, Enemy car).",
+    "RATE US": "A button on a small menu button: keep it short.",
+    "Press once for held controls":
+        "Accessibility: cruise and fire switch on with one press and off with the next, "
+        "instead of being held.",
+    "Music and ambience": "The volume of the music and the looping background sounds.",
+    "Colour-blind-safe palette":
+        "Markers in colours colour-blind players tell apart, and in shapes as well.",
+    "Accelerate / climb": "A key binding: the same key drives the car forward and climbs in the "
+                          "air.",
+    "Brake / dive": "A key binding: brakes the car, dives in the air.",
+    "PRIVACY": "A main-menu button.",
+    "SKYSHIFT": "The game's name: leave it as it is.",
+}
+
+# Not words: numbers, times, signs and the stars of the rating.
+NOT_WORDS = re.compile(r"^[^A-Za-z]*$")
+
+
+def scene_texts():
+    out = []
+
+    def walk(o):
+        for c in o.get("components", []):
+            if c.get("type") == "Text" and c.get("text") and not NOT_WORDS.match(c["text"]):
+                out.append(c["text"])
+            if c.get("type") == "FlightHud" and c.get("gameOverText"):
+                out.append(c["gameOverText"])
+        for ch in o.get("children", []):
+            walk(ch)
+
+    for folder in ("scenes", "prefabs"):
+        for f in sorted((ROOT / "assets" / folder).glob("*.json")):
+            d = json.loads(f.read_text(encoding="utf-8"))
+            for o in d.get("objects", []) if isinstance(d, dict) else []:
+                walk(o)
+            if isinstance(d, dict) and "components" in d:
+                walk(d)
+    return out
+
+
+def briefings():
+    d = json.loads((ROOT / "assets" / "missions.json").read_text(encoding="utf-8"))
+    return [m["briefing"].replace("{killTarget}", str(m["killTarget"])) for m in d["missions"]]
+
+
+STRING = r'"((?:[^"\\]|\\.)*)"'
+CONCAT = r'((?:"(?:[^"\\]|\\.)*"\s*)+)'
+
+
+def joined(literals):
+    parts = re.findall(STRING, literals)
+    return "".join(p.encode().decode("unicode_escape").encode("latin-1").decode("utf-8")
+                   for p in parts)
+
+
+def source_texts():
+    singles, plurals = [], []
+    for f in sorted((ROOT / "src").rglob("*.[ch]*")):
+        text = f.read_text(encoding="utf-8")
+        for m in re.finditer(r"\b(?:Tr|SKY_TEXT)\(\s*" + CONCAT + r"\)", text):
+            singles.append(joined(m.group(1)))
+        # Tr(a ? "x" : "y")
+        for m in re.finditer(r"\bTr\([^()\"]*\?\s*" + STRING + r"\s*:\s*" + STRING + r"\s*\)",
+                             text):
+            singles += [joined('"' + m.group(1) + '"'), joined('"' + m.group(2) + '"')]
+        for m in re.finditer(r"\bTrPlural\(\s*" + CONCAT + r",\s*" + CONCAT + ",", text):
+            plurals.append((joined(m.group(1)), joined(m.group(2))))
+    return singles, plurals
+
+
+def quote(s):
+    s = s.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t")
+    if "\n" not in s:
+        return '"' + s + '"'
+    lines = s.split("\n")
+    body = "".join('"' + l + '\\n"\n' for l in lines[:-1]) + ('"' + lines[-1] + '"\n' if lines[-1] else "")
+    return '""\n' + body.rstrip("\n")
+
+
+def pot():
+    singles, plurals = source_texts()
+    seen, entries = set(), []
+    plural_ids = {one for one, _ in plurals}
+    for t in scene_texts() + briefings() + singles:
+        if t and t not in seen and t not in plural_ids:
+            seen.add(t)
+            entries.append(t)
+    out = ['# The texts of skyshift, in English (the game\'s own words, odd spellings included).',
+           '# Made by scripts/gen_pot.py; translations are assets/locale/LANG.po.',
+           'msgid ""', 'msgstr ""',
+           '"Project-Id-Version: skyshift\\n"',
+           '"Content-Type: text/plain; charset=UTF-8\\n"',
+           '"Plural-Forms: nplurals=2; plural=(n != 1);\\n"', ""]
+    for t in entries:
+        if t in NOTES:
+            out.append("#. " + NOTES[t])
+        out += ["msgid " + quote(t), 'msgstr ""', ""]
+    for one, many in dict.fromkeys(plurals):
+        if one in NOTES:
+            out.append("#. " + NOTES[one])
+        out += ["msgid " + quote(one), "msgid_plural " + quote(many), 'msgstr[0] ""',
+                'msgstr[1] ""', ""]
+    return "\n".join(out)
+
+
+def main():
+    text = pot()
+    if "--check" in sys.argv[1:]:
+        if not OUT.exists() or OUT.read_text(encoding="utf-8") != text:
+            print(f"{OUT} is not up to date: run scripts/gen_pot.py", file=sys.stderr)
+            return 1
+        return 0
+    OUT.parent.mkdir(parents=True, exist_ok=True)
+    OUT.write_text(text, encoding="utf-8")
+    print(f"{OUT}: {text.count(chr(10) + 'msgid ') } texts")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
