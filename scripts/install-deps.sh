@@ -7,13 +7,13 @@
 set -euo pipefail
 
 # Building the game (the player preset) and running it: compilers, its libraries, the font and
-# the OpenGL drivers the window draws with.
+# the OpenGL drivers the window draws with (fontconfig finds the font).
 player=(
   build-essential cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   libsqlite3-dev libbullet-dev
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libcli11-dev libtinygltf-dev
-  libgl1-mesa-dri fonts-dejavu-core
+  libfontconfig-dev libgl1-mesa-dri fonts-dejavu-core
 )
 # The tests and benchmarks, the window tests under Xvfb, the fuzz targets (clang), the layout
 # check of the sources (clang-format), the checks of the generated and desktop files, and the

@@ -25,13 +25,16 @@ namespace skyshift::e2e {
 class UiFont {
 public:
     UiFont() {
-        std::ifstream in(sky::kUiFontFile, std::ios::binary);
+        std::ifstream in(sky::UiFontFile(), std::ios::binary);
         data_.assign(std::istreambuf_iterator<char>(in), {});
         ok_ = !data_.empty() &&
               stbtt_InitFont(&info_, reinterpret_cast<const unsigned char*>(data_.data()), 0) != 0;
         if (ok_) scale_ = stbtt_ScaleForPixelHeight(&info_, 1.f);
     }
     bool ok() const { return ok_; }
+    bool has(char32_t c) const {
+        return ok_ && stbtt_FindGlyphIndex(&info_, static_cast<int>(c)) != 0;
+    }
     sky::GlyphAdvance advance() const {
         return [this](char32_t c) {
             int adv = 0, lsb = 0;

@@ -14,8 +14,8 @@ class Layout : public testing::TestWithParam<ScreenState> {};
 
 TEST_P(Layout, FitsAtEverySize) {
     static const UiFont font;
-    ASSERT_TRUE(font.ok()) << "the UI font " << sky::kUiFontFile
-                           << " is missing (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(font.ok()) << "the UI font \"" << sky::UiFontFile()
+                           << "\" is missing (scripts/install-deps.sh installs it)";
     int sizes = 0;
     AtEachSize(GetParam(), [&](const ScreenSize&, e2e::Run& run) {
         for (const std::string& p : sky::CheckLayout(run.host().rt(), font.advance()))

@@ -87,11 +87,17 @@ public:
         imgui_ = true;
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
-        // Latin text plus the arrows and symbols the screens use (stars, hearts, arrows).
-        static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF,
-                                         0x2600, 0x26FF, 0x2700, 0x27BF, 0};
-        const char* font = kUiFontFile;
-        if (std::ifstream(font)) io.Fonts->AddFontFromFileTTF(font, 40.f, nullptr, ranges);
+        // The shipped languages' letters plus the arrows and symbols the screens use.
+        static const auto ranges = [] {
+            std::vector<ImWchar> r;
+            for (char32_t c : kUiGlyphRanges) r.push_back(static_cast<ImWchar>(c));
+            return r;
+        }();
+        const std::string& font = UiFontFile();
+        if (!font.empty() && std::ifstream(font))
+            io.Fonts->AddFontFromFileTTF(font.c_str(), 40.f, nullptr, ranges.data());
+        else
+            log::Error("window: no UI font (\"{}\"); texts use ImGui's own, Latin only", font);
         ImGui_ImplSDL2_InitForOpenGL(win_, gl_);
         ImGui_ImplOpenGL3_Init("#version 330 core");
         return true;

@@ -9,8 +9,19 @@
 
 namespace sky {
 
-// The font the window draws the UI in (and the layout check measures with).
-inline constexpr const char* kUiFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The font the window draws the UI in (and the layout check measures with): DejaVu Sans Bold,
+// whose glyphs cover the shipped languages, as fontconfig finds it on this system (Debian's
+// fonts-dejavu-core). Empty, and logged, when fontconfig has no font at all.
+const std::string& UiFontFile();
+
+// The code points the window's font atlas holds, as pairs of first and last, ending in 0: Latin
+// (with Latin Extended-A: oe, curly quotes and dashes from the punctuation block), the euro, and
+// the arrows and symbols the screens draw (stars, hearts, arrows). A text outside them is drawn
+// with the font's fallback glyph; the catalogues' test keeps every translation inside.
+inline constexpr char32_t kUiGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F,
+                                              0x20AC, 0x20AC, 0x2190, 0x21FF, 0x25A0, 0x25FF,
+                                              0x2600, 0x26FF, 0x2700, 0x27BF, 0};
+bool InUiGlyphRanges(char32_t c);
 
 // The horizontal advance of a code point in a font at a pixel height of 1 (multiply by the
 // pixel size). The renderer gives its font's; tests give the same font read from its file.
