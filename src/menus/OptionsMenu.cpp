@@ -224,7 +224,11 @@ void OptionsMenu::Build() {
     // A canvas of its own over every other one; a full-screen dimmer takes the pointer from
     // whatever is beneath.
     Object& root = rt.CreateObject("OptionsScreen", &me);
-    root.AddComponent<Canvas>().sortingOrder = 100;
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.sortingOrder = 100;
+    // The panel fits a 1280 x 720 canvas: the whole UI scale range; the dimmer hides the rest.
+    canvas.largestUiScale = 1.5f;
+    canvas.coversBelow = true;
     root_ = Ref<Object>(&root);
     Object& dim = Element(rt, root, "Dimmer", {0, 0}, {0, 0});
     dim.GetComponent<RectTransform>()->SetStretch(true);

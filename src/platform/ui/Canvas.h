@@ -7,13 +7,25 @@ namespace sky {
 // canvas is scaled so that all of that fits the screen, and then spans the whole screen (wider
 // than 1920 on a wider screen, taller than 1080 on a 4:3 one), so anchored elements keep to the
 // screen's edges at any size.
+//
+// The player's UI scale (UISystem::uiScale) draws it larger or smaller. Larger only as far as its
+// layout was made for: a layout that fills the reference screen (the default, 1) has no room to
+// grow and stays as it is above 100 %, while one made to fit a smaller canvas says how far it may
+// grow (1.5: it fits 1280 x 720). What is on the screen decides: the canvases from the top down
+// to the first that covers everything beneath it (a full-screen dimmer).
 class Canvas : public Component {
     SKY_COMPONENT(Canvas)
 public:
     static constexpr float kReferenceWidth = 1920.f;
     static constexpr float kReferenceHeight = 1080.f;
     int sortingOrder = 0;
-    void fields(FieldVisitor& v) override { v.field("sortingOrder", sortingOrder); }
+    float largestUiScale = 1.f;
+    bool coversBelow = false;
+    void fields(FieldVisitor& v) override {
+        v.field("sortingOrder", sortingOrder);
+        v.field("largestUiScale", largestUiScale);
+        v.field("coversBelow", coversBelow);
+    }
 };
 
 // Alpha and interactivity for a UI subtree.

@@ -205,31 +205,33 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         elements.push_back(e);
     }
 
-    // Off the screen.
-    for (const Element& e : elements) {
-        if (e.masked) continue;
-        if (!Inside(e.box, screen, tol))
-            out.push_back(fmt::format("{}: {}: {} px at ({:.0f}, {:.0f}) runs off the screen", at,
-                                      e.name, Size(e.box), e.box.x, e.box.y));
-    }
-    // Masks on the screen.
-    for (const Element& e : elements)
-        if (e.masked && !Inside(e.clip, screen, tol))
-            out.push_back(fmt::format("{}: {}: its mask runs off the screen", at, e.name));
-
-    // Behind: under a later, blocking image that holds it whole and is full-screen or opaque.
+    // Behind: under a later, blocking image that is full-screen (whatever of it is on the
+    // screen) or that holds it whole and is opaque.
     auto behind = [&](const Element& e) {
         for (const Element& c : elements) {
             if (c.order <= e.order || !c.object || !e.object || !c.image || !c.blocks) continue;
             if (Holds(c.object, e.object) || Holds(e.object, c.object)) continue;
-            if (!Inside(e.box, c.box, tol)) continue;
-            const bool fullScreen = Inside(screen, c.box, tol);
-            if (fullScreen || c.imageAlpha >= 0.99f) return true;
+            if (Inside(screen, c.box, tol)) return true;
+            if (Inside(e.box, c.box, tol) && c.imageAlpha >= 0.99f) return true;
         }
         return false;
     };
     std::vector<bool> hidden(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) hidden[i] = behind(elements[i]);
+
+    // Off the screen (what a full-screen panel hides is not seen either way).
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        if (e.masked || hidden[i]) continue;
+        if (!Inside(e.box, screen, tol))
+            out.push_back(fmt::format("{}: {}: {} px at ({:.0f}, {:.0f}) runs off the screen", at,
+                                      e.name, Size(e.box), e.box.x, e.box.y));
+    }
+    // Masks on the screen.
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].masked && !hidden[i] && !Inside(elements[i].clip, screen, tol))
+            out.push_back(
+                fmt::format("{}: {}: its mask runs off the screen", at, elements[i].name));
 
     // Texts showing through a see-through panel.
     for (std::size_t i = 0; i < elements.size(); ++i) {

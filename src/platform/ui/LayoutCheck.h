@@ -10,8 +10,9 @@
 // - Overlap: two texts or pointer elements (buttons, sliders, on-screen controls) cover each
 //   other, unless one holds the other (a button's label on its button) or the one under is a
 //   surface that holds the other whole and is neither text nor button (a drag area behind the
-//   buttons). An element behind a full-screen dimmer or an opaque panel is background and is
-//   not compared.
+//   buttons). An element behind a full-screen dimmer or an opaque panel holding it whole is
+//   background: it is not compared, nor checked against the screen's edges (the options screen
+//   at a UI scale the menu beneath was not made for).
 // - Showing through: a text behind a see-through panel that is not full-screen (it reads as a
 //   ghost through the panel).
 // - The frame's immediate-mode labels count as texts drawn over everything.

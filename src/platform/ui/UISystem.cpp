@@ -18,8 +18,34 @@ UISystem& UISystem::Of(Runtime& rt) {
 float UISystem::Scale() const {
     const float k =
         std::min(screenSize.x / Canvas::kReferenceWidth, screenSize.y / Canvas::kReferenceHeight);
-    const float ui = uiScale >= 0.5f && uiScale <= 2.f ? uiScale : 1.f;
+    const float ui = AppliedUiScale();
     return k > 1e-6f ? k * ui : ui;
+}
+
+float UISystem::AppliedUiScale() const {
+    const float asked = uiScale >= 0.5f && uiScale <= 2.f ? uiScale : 1.f;
+    if (asked <= 1.f || !rt_) return asked;  // smaller always fits
+    AppliedScale& a = applied_;
+    if (a.built && a.stamp == rt_->layoutStamp() && a.asked == asked) return a.applied;
+    // The shown canvases, topmost first (the later of equal orders draws over the earlier).
+    std::vector<std::pair<int, const Canvas*>> shown;
+    rt_->ForEachObject([&](Object& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        auto* c = o.GetComponent<Canvas>();
+        if (!c || !c->enabled()) return;
+        for (Object* p = o.parent(); p; p = p->parent())
+            if (p->GetComponent<Canvas>()) return;
+        shown.emplace_back(c->sortingOrder, c);
+    });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](auto& x, auto& y) { return x.first < y.first; });
+    float applied = asked;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        applied = std::min(applied, std::max(1.f, it->second->largestUiScale));
+        if (it->second->coversBelow) break;
+    }
+    a = {true, rt_->layoutStamp(), asked, applied};
+    return applied;
 }
 
 Vec2 UISystem::CanvasSize() const {
@@ -80,8 +106,8 @@ static int CellOf(float v, float cell, int count) {
 
 const UISystem::Layout& UISystem::CurrentLayout() const {
     Layout& l = layout_;
-    bool fresh =
-        l.built && l.stamp == rt_->layoutStamp() && l.screen == screenSize && l.touch == touchInUse;
+    bool fresh = l.built && l.stamp == rt_->layoutStamp() && l.screen == screenSize &&
+                 l.uiScale == uiScale && l.touch == touchInUse;
     for (std::size_t i = 0; fresh && i < l.canvases.size(); ++i)
         fresh = l.canvases[i].first->sortingOrder == l.canvases[i].second;
     if (!fresh) BuildLayout();
@@ -147,6 +173,7 @@ void UISystem::BuildLayout() const {
     Layout& l = layout_;
     l.built = true;
     l.screen = screenSize;
+    l.uiScale = uiScale;
     l.touch = touchInUse;
     l.canvases.clear();
     l.order.clear();

@@ -38,7 +38,8 @@ public:
     Vec2 ScreenToCanvas(Vec2 screenPixels) const;  // screen: origin upper left, y down
     Vec2 CanvasToScreen(Vec2 canvas) const;
     // The player's UI scale (0.75 to 1.5): every canvas is drawn that much larger, its anchored
-    // elements keeping to the screen's edges.
+    // elements keeping to the screen's edges; above 1 only as far as the layouts shown were made
+    // for (AppliedUiScale).
     float uiScale = 1;
     // Larger text: a text may grow by this much where its rectangle has the room.
     float textScale = 1;
@@ -48,6 +49,9 @@ public:
     // Screen pixels per canvas unit: the 1920 x 1080 reference fits the screen (at a UI scale
     // of 1).
     float Scale() const;
+    // The UI scale the screen shows: uiScale, but above 1 no more than the canvases on the
+    // screen were made for (Canvas::largestUiScale).
+    float AppliedUiScale() const;
     // The whole screen in canvas units (origin lower left): 1920 x 1080 on a 16:9 screen.
     Vec2 CanvasSize() const;
     // The rectangle (canvas units) that the element's masks clip it to; false when none does.
@@ -86,9 +90,15 @@ private:
     // The UI as last laid out: drawing order, each hit-testable element's placement, and a grid
     // over the canvas listing the elements that cover each cell, so a press looks only at what
     // lies around it. Built on first use and again after anything it read may have changed
-    // (Runtime::layoutStamp, the screen size, touchInUse, a canvas's sorting order). What can
-    // change without a stamp (raycast targets, groups letting rays through, masks turned off) is
-    // read when the element is tested.
+    // (Runtime::layoutStamp, the screen size, the UI scale, touchInUse, a canvas's sorting order).
+    // What can change without a stamp (raycast targets, groups letting rays through, masks turned
+    // off) is read when the element is tested.
+    struct AppliedScale {
+        bool built = false;
+        std::uint64_t stamp = 0;
+        float asked = 1, applied = 1;
+    };
+    mutable AppliedScale applied_;
     struct GroupLink {
         CanvasGroup* group;
         int next;  // the next group up, or -1
@@ -110,6 +120,7 @@ private:
         bool built = false;
         std::uint64_t stamp = 0;
         Vec2 screen{0, 0};
+        float uiScale = 1;
         bool touch = false;
         std::vector<std::pair<const Canvas*, int>> canvases;  // with the sorting order used
         std::vector<Object*> order;
