@@ -32,7 +32,6 @@ NOTES = {
     "Speed {}": "The aircraft's speed (a number); keep {}.",
     "Height {}": "The aircraft's height (a number); keep {}.",
     "Ammo {}": "Rounds left (a number); keep {}.",
-    "Locked: {}": "{} is the target's kind (Enemy jet, Enemy car).",
     "RATE US": "A button on a small menu button: keep it short.",
     "Press once for held controls":
         "Accessibility: cruise and fire switch on with one press and off with the next, "
@@ -45,7 +44,44 @@ NOTES = {
     "Brake / dive": "A key binding: brakes the car, dives in the air.",
     "PRIVACY": "A main-menu button.",
     "SKYSHIFT": "The game's name: leave it as it is.",
+    "PARKING": "Over the bar that fills while the car stands on the parking spot.",
+    "Kills": "In play, beside a number: the enemies destroyed so far.",
+    "Target": "In play, beside a number: how many enemies the mission asks for.",
+    "HOME": "Pause panel and daily wheel: back to the main menu.",
+    "MENU": "After a mission: back to the main menu.",
+    "REPLAY": "After a lost mission: play it again.",
+    "NEXT": "After a won mission: on to the next mission.",
+    "LOCKED": "On a mission's button in the mission list: not open yet.",
+    "SPIN": "The daily wheel's button.",
+    "HATCH": "A car's name in the garage, after its body style (a hatchback).",
+    "SALOON": "A car's name in the garage, after its body style (a saloon, a sedan).",
+    "COUPE": "A car's name in the garage, after its body style (a coupé).",
+    "RANGER": "A car's name in the garage (an off-roader): a name, kept as it is unless your "
+              "players would not read it.",
+    "HAULER": "A car's name in the garage, after its body style (a small van, a hauler).",
+    "HOMING": "Beside the missile count: the missiles steer to the locked target.",
+    "NO HOMING": "Beside the missile count: the missiles fly straight.",
+    "Left": "A key binding: steers left (the first of the left keys).",
+    "Right": "A key binding: steers right (the first of the right keys).",
+    "Turn left": "A key binding: a second key that turns left.",
+    "Turn right": "A key binding: a second key that turns right.",
+    "Cruise forward": "A key binding: held, the car or aircraft keeps going forward.",
+    "On": "A switch's value in the options.",
+    "Off": "A switch's value in the options; also the frame-rate cap when there is none.",
+    "System": "The language choice: follow the system's language.",
+    "Press a key. Escape cancels.": "Escape is the key of that name.",
+    "Press a gamepad button. Back cancels.":
+        "Back is the pad's button of that name (also labelled View or Select); keep it.",
+    "Locked: {}": "{} is the target's kind (Enemy jet, Enemy car).",
+    "Settings:": "Privacy screen: the file's path follows on the next line.",
+    "Log:": "Privacy screen: the file's path follows on the next line.",
+    "Deleting it lets a clock set back count as time that passed.":
+        "The clock mark: the garage's waiting times trust no time before it.",
+    "UI scale": "The size of menus, buttons and texts on the screen, in per cent.",
 }
+
+BRIEFING_NOTE = ("A mission briefing, typed out a letter at a time. The English is the game's own, "
+                 "odd grammar and spelling included: translate the meaning and keep the number.")
 
 # Not words: numbers, times, signs and the stars of the rating.
 NOT_WORDS = re.compile(r"^[^A-Za-z]*$")
@@ -126,9 +162,12 @@ def pot():
            '"Project-Id-Version: skyshift\\n"',
            '"Content-Type: text/plain; charset=UTF-8\\n"',
            '"Plural-Forms: nplurals=2; plural=(n != 1);\\n"', ""]
+    briefing_texts = set(briefings())
     for t in entries:
         if t in NOTES:
             out.append("#. " + NOTES[t])
+        elif t in briefing_texts:
+            out.append("#. " + BRIEFING_NOTE)
         out += ["msgid " + quote(t), 'msgstr ""', ""]
     for one, many in dict.fromkeys(plurals):
         if one in NOTES:
