@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/GameGlue.h"
@@ -17,6 +18,7 @@
 #include "menus/OptionsMenu.h"
 #include "platform/core/Runtime.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Catalogue.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
@@ -31,6 +33,9 @@ class OptionsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        // The window follows the system's language: these tests read English texts whatever
+        // the machine's locale, unless one sets its own.
+        Locale("C");
         dir_ = fs::temp_directory_path() /
                ("skyshift-options-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -41,10 +46,17 @@ protected:
         Stop();
         SDL_Quit();
         fs::remove_all(dir_);
+        Locale("C");
+    }
+    static void Locale(const char* lang) {
+        for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(v);
+        ::setenv("LANG", lang, 1);
     }
     // The game on this test's store and settings file, as the window starts it.
-    void Start(const std::string& scene = "MainMenu") {
+    void Start(const std::string& scene = "MainMenu", const std::string& language = {}) {
         HostOptions o;
+        o.playerLanguage = true;  // as the window starts it
+        o.language = language;
         o.clock = "2026-06-01T12:00:00";
         o.startScene = scene;
         o.store = dir_ / "prefs.db";
@@ -189,6 +201,14 @@ TEST_F(OptionsScreenTest, WalkedWithTheKeyboardOnlyEveryChangeIsKeptAfterARestar
     PressOn(kPanel + "/Tab4", false);
     PressOn(kPanel + "/Row1/More", false);
     EXPECT_FLOAT_EQ(sky::UISystem::Of(rt()).uiScale, 1.25f);
+    // Language: from the system's (English here) to English, then German, shown at once.
+    PressOn(kPanel + "/Tab5", false);
+    PressOn(kPanel + "/Row1/More", false);
+    Key(SDLK_RETURN);
+    EXPECT_EQ(settings().Text("language"), "de");
+    EXPECT_EQ(sky::Catalogue::Of(rt()).language(), "de");
+    EXPECT_EQ(sky::Catalogue::Of(rt()).Text("LANGUAGE"), "SPRACHE");
+    EXPECT_EQ(Find(kPanel + "/Row1/Value/Label").GetComponent<sky::Text>()->text, "Deutsch");
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(menu().isOpen()) << "Escape leaves the options, not the game";
     EXPECT_FALSE(Find("/Canvas/ExitPanel").activeSelf());
@@ -200,6 +220,7 @@ TEST_F(OptionsScreenTest, WalkedWithTheKeyboardOnlyEveryChangeIsKeptAfterARestar
     EXPECT_FLOAT_EQ(Volume(), 0.8f);
     EXPECT_EQ(settings().Number("ui.scale"), 1.25);
     EXPECT_FLOAT_EQ(sky::UISystem::Of(rt()).uiScale, 1.25f);
+    EXPECT_EQ(sky::Catalogue::Of(rt()).language(), "de");
 }
 
 TEST_F(OptionsScreenTest, WalkedWithTheGamepadOnlyEveryChangeIsKeptAfterARestart) {
@@ -226,6 +247,12 @@ TEST_F(OptionsScreenTest, WalkedWithTheGamepadOnlyEveryChangeIsKeptAfterARestart
     PressOn(kPanel + "/Tab4", true);
     PressOn(kPanel + "/Row1/Less", true);
     EXPECT_FLOAT_EQ(sky::UISystem::Of(rt()).uiScale, 0.75f);
+    // Language: back from the system's past Portuguese to French.
+    PressOn(kPanel + "/Tab5", true);
+    PressOn(kPanel + "/Row1/Less", true);
+    Pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(settings().Text("language"), "fr");
+    EXPECT_EQ(sky::Catalogue::Of(rt()).Text("RESUME"), "REPRENDRE");
     Pad(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(menu().isOpen());
     EXPECT_TRUE(Find("/HUDCanvas/PausePanel").activeSelf()) << "back on the pause panel";
@@ -235,6 +262,55 @@ TEST_F(OptionsScreenTest, WalkedWithTheGamepadOnlyEveryChangeIsKeptAfterARestart
     EXPECT_EQ(settings().List("gamepad.buttons.Fire1"), (std::vector<std::string>{"b"}));
     EXPECT_FLOAT_EQ(Volume(), 0.9f);
     EXPECT_FLOAT_EQ(sky::UISystem::Of(rt()).uiScale, 0.75f);
+    EXPECT_EQ(sky::Catalogue::Of(rt()).language(), "fr");
+}
+
+// A first run speaks the system's language, else English; a chosen one beats the locale, and one
+// given for the run beats both without being saved. The console plays in English whatever the
+// locale and the setting say.
+TEST_F(OptionsScreenTest, TheLanguageFollowsTheSystemUntilOneIsChosen) {
+    struct Case {
+        const char* locale;
+        const char* setting;  // nullptr: a first run, no file
+        const char* given;
+        bool window;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", nullptr, "", true, "de"},
+        {"fr_CA.UTF-8", nullptr, "", true, "fr"},
+        {"C", nullptr, "", true, "en"},
+        {"ja_JP.UTF-8", nullptr, "", true, "en"},
+        {"de_DE.UTF-8", "es", "", true, "es"},
+        {"de_DE.UTF-8", "es", "pt", true, "pt"},
+        {"de_DE.UTF-8", nullptr, "", false, "en"},
+        {"de_DE.UTF-8", "es", "", false, "en"},
+        {"de_DE.UTF-8", "es", "fr", false, "fr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.setting ? c.setting : "-") + " " + c.given +
+                     (c.window ? " window" : " console"));
+        fs::remove(dir_ / "settings.json");
+        if (c.setting)
+            std::ofstream(dir_ / "settings.json") << "{\"language\": \"" << c.setting << "\"}";
+        Locale(c.locale);
+        HostOptions o;
+        o.startScene = "MainMenu";
+        o.consent = keys::consent::Declined;
+        o.userSettings = (dir_ / "settings.json").string();
+        o.playerLanguage = c.window;
+        o.language = c.given;
+        GameHost game;
+        std::string err;
+        ASSERT_TRUE(game.Init(o, &err)) << err;
+        EXPECT_EQ(sky::Catalogue::Of(game.rt()).language(), c.shown);
+        // What was given for the run is not saved.
+        std::ifstream in(dir_ / "settings.json");
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        if (*c.given) {
+            EXPECT_EQ(file.find(c.given), std::string::npos) << file;
+        }
+    }
 }
 
 TEST_F(OptionsScreenTest, ResetControlsGivesBackTheDefaultsAndADamagedFileIsKeptAside) {
