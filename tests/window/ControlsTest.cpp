@@ -17,6 +17,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
+#include "progress/Manager.h"
 
 namespace skyshift::window {
 namespace {
@@ -311,6 +312,43 @@ TEST_F(MenuKeysTest, TouchControlsWaitForAFinger) {
     Frame();
     Frame();
     EXPECT_FALSE(steerShown()) << "the mouse puts them away";
+}
+
+// A key whose button is on its way is pressed when it comes: Tab with the Escape that resumes
+// (one batch of events) finds the switch-form button hidden while the pause panel shrinks, and
+// switches once it is back. A press waits only a moment: Tab while paused does nothing later.
+TEST_F(MenuKeysTest, TabRightAfterAResumeSwitchesOnceTheButtonIsBack) {
+    Start("GamePlay");
+    const Manager& m = Manager::Instance();
+    for (int i = 0; i < 30; ++i) Frame();
+    con_->Run(console::Command{"tap", {"PT07GamePlay.StartLevel"}});
+    for (int i = 0; i < 60; ++i) Frame();
+    auto push = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    };
+    auto pauseAndResume = [&](bool tabWhilePaused) {
+        Key(SDLK_ESCAPE);
+        for (int i = 0; i < 90; ++i) Frame();
+        ASSERT_TRUE(m.pause);
+        if (tabWhilePaused) Key(SDLK_TAB);
+        for (int i = 0; i < 120; ++i) Frame();
+        push(SDLK_ESCAPE);
+    };
+    pauseAndResume(true);
+    Frame();
+    for (int i = 0; i < 150; ++i) Frame();
+    EXPECT_FALSE(m.pause);
+    EXPECT_FALSE(m.isFly) << "a Tab pressed while paused switched 2 s later";
+
+    pauseAndResume(false);
+    push(SDLK_TAB);
+    Frame();
+    EXPECT_FALSE(m.pause);
+    for (int i = 0; i < 90 && !m.isFly; ++i) Frame();
+    EXPECT_TRUE(m.isFly) << "the Tab pressed with the resume was lost";
 }
 
 }  // namespace

@@ -180,13 +180,23 @@ void Controls::Send(std::string name, std::vector<std::string> args) {
     con_.Queue(console::Command{std::move(name), std::move(args), 0, {}});
 }
 
-// The first of a key's operations that a shown, interactable button is bound to.
+// The first of a key's operations that a shown, interactable button is bound to. With none, the
+// press waits a moment for one: a button on its way (the switch-form button while the pause
+// panel shrinks after a resume) is pressed when it comes, not lost.
 void Controls::PressFirst(const std::vector<std::string>& ops) {
+    pending_.clear();
+    if (TryPress(ops)) return;
+    pending_ = ops;
+    pendingUntil_ = con_.simSeconds() + kPressWait;
+}
+
+bool Controls::TryPress(const std::vector<std::string>& ops) {
     for (auto& op : ops)
         if (UISystem::Of(Runtime::Current()).FindButton(op)) {
             Send("tap", {op});
-            return;
+            return true;
         }
+    return false;
 }
 
 void Controls::Axis(const std::string& name, float value) {
@@ -444,6 +454,8 @@ float EaseSteer(float now, float held, float dt) {
 }
 
 void Controls::EndFrame(bool keysForGame) {
+    if (!pending_.empty() && (con_.simSeconds() > pendingUntil_ || TryPress(pending_)))
+        pending_.clear();
     // Keyboard and gamepad to the on-screen control names.
     std::map<std::string, float> axes{
         {"Horizontal", 0}, {"Vertical", 0}, {"Mouse X", 0}, {"Mouse Y", 0}};

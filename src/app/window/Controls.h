@@ -79,6 +79,7 @@ private:
     void ReadBindings(const std::string& rawSettings);
     void Send(std::string name, std::vector<std::string> args);
     void PressFirst(const std::vector<std::string>& ops);
+    bool TryPress(const std::vector<std::string>& ops);  // false: no button for any of them
     void Axis(const std::string& name, float value);
     void Button(const std::string& name, bool held);
     void Navigate(sky::Vec2 direction);  // screen directions: y grows downward
@@ -112,6 +113,11 @@ private:
     // The keys' steering on the road, eased (see EaseSteer), and when it was last eased.
     float keySteer_ = 0;
     std::uint64_t steerTicks_ = 0;
+    // A key's operations that found no button yet, and until when (the game's unscaled seconds)
+    // they are pressed once one comes.
+    static constexpr double kPressWait = 1.5;
+    std::vector<std::string> pending_;
+    double pendingUntil_ = 0;
 };
 
 // The keys' steering on the road eases toward what they hold: full lock after a third of a
