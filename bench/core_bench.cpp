@@ -94,12 +94,14 @@ struct Built {
     std::vector<Step7*> s7;
 };
 
-// One object per component (ten per parent, so the tree has depth), types in shuffled order.
-Built BuildScene(Runtime& rt, int count = kComponents) {
+// One object per component (ten per parent, so the tree has depth), types in shuffled order, or
+// in runs: the eight types one after another over and over, as a scene made of copies of a few
+// prefabs gives.
+Built BuildScene(Runtime& rt, int count = kComponents, bool shuffled = true) {
     std::vector<int> types(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) types[static_cast<std::size_t>(i)] = i % kTypes;
     std::mt19937 rng(42);
-    std::shuffle(types.begin(), types.end(), rng);
+    if (shuffled) std::shuffle(types.begin(), types.end(), rng);
     Built b;
     Object* parent = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -209,11 +211,11 @@ void TimeFrames(benchmark::State& state, Runtime& rt) {
                            static_cast<double>(std::max(1LL, frames)));
 }
 
-void BM_RuntimeFrame(benchmark::State& state) {
+void FrameOf(benchmark::State& state, bool shuffled) {
     log::SetConsoleOutput(false);
     const int count = state.range(0) ? static_cast<int>(state.range(0)) : kComponents;
     Runtime rt;
-    BuildScene(rt, count);
+    BuildScene(rt, count, shuffled);
     for (int i = 0; i < 3; ++i) rt.Frame(kFrame);  // starts, order lists
     TimeFrames(state, rt);
     state.SetItemsProcessed(state.iterations() * count);
@@ -221,10 +223,20 @@ void BM_RuntimeFrame(benchmark::State& state) {
         static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+void BM_RuntimeFrame(benchmark::State& state) {
+    FrameOf(state, true);
+}
 // 0: the 10,000 of the comparison with the hand-written loop. The frame's cost per component at
 // 100,000 against 1,000 is meant to stay within 1.5x (the storage and the order kept for the
 // cache, not the scene's size, decide it).
-BENCHMARK(BM_RuntimeFrame)->Arg(0)->Arg(1'000)->Arg(100'000);
+BENCHMARK(BM_RuntimeFrame)->Arg(0)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+// The same with the types in runs. With shuffled types the processor's prediction of the next
+// virtual call learns the whole sequence of a small scene, not that of a large one; in runs it
+// predicts every call at every size, so what is left to grow with the size is memory.
+void BM_RuntimeFrameInRuns(benchmark::State& state) {
+    FrameOf(state, false);
+}
+BENCHMARK(BM_RuntimeFrameInRuns)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
 // --- routines against callbacks doing the same work ------------------------------------------
 

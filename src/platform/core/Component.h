@@ -4,9 +4,11 @@
 // the Runtime only dispatches the phases a type overrides.
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -39,6 +41,21 @@ public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Components come from a pool of their own, side by side in the order they are made (a
+    // scene's is its file order, which is the frame's order), so the frame's pass over them reads
+    // memory in order rather than hopping between objects, names and lists. The deleting
+    // destructor passes the size of the whole component. Over-aligned types take the heap.
+    static void* operator new(std::size_t size) { return detail::ComponentPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::ComponentPool::Free(p, size);
+    }
+    static void* operator new(std::size_t size, std::align_val_t a) {
+        return ::operator new(size, a);
+    }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+        ::operator delete(p, a);
+    }
 
     // The registered type name, as scene files and logs write it.
     virtual const char* typeName() const = 0;

@@ -19,6 +19,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/core/BlockPool.h"
+
 namespace sky {
 
 struct WaitForSeconds {
@@ -35,25 +37,6 @@ struct WaitForRoutine {
 };
 
 namespace detail {
-// Fixed-size blocks in size classes of 16 bytes, carved from 64 KiB chunks, for coroutine frames.
-// Freed blocks go back to their class's list and are reused first; chunks are never given back,
-// so the pool holds what the most routines alive at once needed. Larger frames go to the global
-// operator new. One pool per thread, like the Runtime: a routine ends on the thread that made it.
-class FramePool {
-public:
-    static constexpr std::size_t kGrain = 16;
-    static constexpr std::size_t kLargest = 1024;  // bigger frames are not pooled
-    static constexpr std::size_t kChunk = 64 * 1024;
-
-    static void* Allocate(std::size_t size);
-    static void Free(void* p, std::size_t size) noexcept;
-
-    // For tests: blocks handed out and not yet freed, and chunks taken from the heap, on this
-    // thread.
-    static std::size_t liveBlocks();
-    static std::size_t chunks();
-};
-
 // Done: at its end (returned, or stopped by an error).
 enum class RoutineWait : std::uint8_t {
     None,

@@ -302,6 +302,48 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.OnDestroy"), 1);
 }
 
+// Too big for the component pool's blocks: it comes from the heap and goes back there.
+class Bulky : public Component {
+    SKY_COMPONENT(Bulky)
+public:
+    char bytes[4096] = {};
+    void Update() override { ++bytes[0]; }
+};
+
+TEST_F(LifecycleTest, ComponentsMadeTogetherSitSideBySideAndFreedOnesAreReused) {
+    const std::size_t liveBefore = detail::ComponentPool::liveBlocks();
+    std::size_t chunksAfterFirst = 0;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        std::vector<Recorder*> made;
+        Object& holder = Create("Holder");
+        for (int i = 0; i < 300; ++i) made.push_back(&holder.AddComponent<Recorder>());
+        auto& bulky = holder.AddComponent<Bulky>();
+        // Fresh blocks are carved one after another, and freed ones come back in the reverse
+        // order of their freeing: either way side by side (a chunk's end may fall in between).
+        const auto block = static_cast<std::ptrdiff_t>(
+            (sizeof(Recorder) + detail::ComponentPool::kGrain - 1) / detail::ComponentPool::kGrain *
+            detail::ComponentPool::kGrain);
+        int adjacent = 0;
+        for (std::size_t i = 1; i < made.size(); ++i) {
+            const auto step =
+                reinterpret_cast<const char*>(made[i]) - reinterpret_cast<const char*>(made[i - 1]);
+            adjacent += step == block || step == -block;
+        }
+        EXPECT_GE(adjacent, 290) << "cycle " << cycle;
+        EXPECT_EQ(detail::ComponentPool::liveBlocks(), liveBefore + 300);  // not the big one
+        Step();
+        EXPECT_EQ(bulky.bytes[0], 1);
+        rt().Destroy(*made[7]);  // one alone, then the rest with their object
+        Step();
+        EXPECT_EQ(detail::ComponentPool::liveBlocks(), liveBefore + 299);
+        rt().Destroy(holder);
+        Step();
+        EXPECT_EQ(detail::ComponentPool::liveBlocks(), liveBefore);
+        if (cycle == 0) chunksAfterFirst = detail::ComponentPool::chunks();
+    }
+    EXPECT_EQ(detail::ComponentPool::chunks(), chunksAfterFirst);
+}
+
 TEST_F(LifecycleTest, TagCountsFollowActivationTagChangesAndDestroys) {
     Object& a = Create("A");
     Object& b = Create("B", &a);
