@@ -77,6 +77,10 @@ NOTES = {
     "Log:": "Privacy screen: the file's path follows on the next line.",
     "Deleting it lets a clock set back count as time that passed.":
         "The clock mark: the garage's waiting times trust no time before it.",
+    "jet": "Beside an arrow at the screen's edge pointing to an enemy off the screen, before "
+           "its distance in metres: an enemy aircraft. Lower case, short.",
+    "car": "Beside an arrow at the screen's edge pointing to an enemy off the screen, before "
+           "its distance in metres: an enemy car. Lower case, short.",
     "UI scale": "The size of menus, buttons and texts on the screen, in per cent.",
 }
 

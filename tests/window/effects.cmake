@@ -28,6 +28,17 @@ if(XVFB_RUN)
     set_tests_properties(window.shot.fx_${shot} PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endforeach()
+  # The colour-blind-safe palette: the same arrow toward the car off the screen, orange (E69F00)
+  # and no red.
+  file(WRITE ${fx}/safe/skyshift/settings.json "{\"ui\": {\"colourBlind\": true}}\n")
+  add_test(NAME window.shot.fx_near_safe
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
+                   --script ${fx}/near.script --screenshot ${fx}/near_safe.png --frames 4)
+  set_tests_properties(window.shot.fx_near_safe PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${fx}/safe")
+  add_test(NAME window.check.fx_enemy_arrow_safe
+           COMMAND png_check ${fx}/near_safe.png --has 1180 300 1279 420 E69F00 40 --lacks 1180 300 1279 420 FF4646 0)
+  set_tests_properties(window.check.fx_enemy_arrow_safe PROPERTIES DEPENDS window.shot.fx_near_safe LABELS window TIMEOUT 60)
   set(crosshair 00FF96)
   add_test(NAME window.check.fx_crosshair_road COMMAND png_check ${fx}/road.png --has 590 160 690 260 ${crosshair} 60)
   add_test(NAME window.check.fx_crosshair_flying COMMAND png_check ${fx}/fly.png --has 590 250 690 350 ${crosshair} 60)

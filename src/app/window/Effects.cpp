@@ -266,7 +266,11 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
     const float k = fh / 720.f, margin = 30 * k;
     ImFont* font = ImGui::GetFont();
     const Vec3 eye = view.eye;
-    const ImU32 red = Col(255, 70, 70, 1), shade = Col(0, 0, 0, 0.7f);
+    // Foes are red, or with the colour-blind-safe palette the minimap's orange (their shape, a
+    // chevron over them or an arrow at the edge, is theirs alone either way).
+    const ImU32 red = UISystem::Of(rt_).colourBlindPalette ? Col(230, 159, 0, 1)
+                                                           : Col(255, 70, 70, 1),
+                shade = Col(0, 0, 0, 0.7f);
     auto label = [&](const std::string& text, ImVec2 at, float size) {
         const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
         const ImVec2 p(at.x - ts.x / 2, at.y - ts.y / 2);
@@ -298,7 +302,8 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         const Vec3 p = o->transform().position();
         const float dist = math::Distance(p, eye);
         if (dist > kMarkRange) continue;
-        const char* kind = o->GetComponent<EnemyAircraft>() ? "jet" : "car";
+        const std::string kind =
+            Tr(o->GetComponent<EnemyAircraft>() ? SKY_TEXT("jet") : SKY_TEXT("car"));
         const glm::vec4 c = vp * glm::vec4(p + Vec3(0, t.size * 0.6f, 0), 1);
         ImVec2 s(0, 0);
         bool inView = c.w > 0.05f;
@@ -485,10 +490,10 @@ void Effects::Draw3D(const DrawFn& draw, const Vec3& eye) const {
     }
     for (const Explosion& e : explosions_) {
         const float s = e.size;
-        if (e.age < 0.15f) {  // the flash
+        if (e.age < 0.15f) {  // the flash (faint with reduced flashes)
             const float t = e.age / 0.15f;
             draw(Mesh::Sphere, at(e.at, Quat(1, 0, 0, 0), Vec3(s * (2.5f + 4.f * t))),
-                 Color(1, 1, 0.85f, 0.95f * (1 - t)));
+                 Color(1, 1, 0.85f, (reduced ? 0.3f : 0.95f) * (1 - t)));
         }
         if (e.age < 1.1f) {  // the fireball, with a hotter core
             const float t = e.age / 1.1f;
@@ -662,7 +667,11 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
                 const Rect cr = rect->canvasRect();
                 const Vec2 a = ui.CanvasToScreen({cr.x, cr.y + cr.height}),
                            b = ui.CanvasToScreen({cr.x + cr.width, cr.y});
-                const float on = flash_ > 0 ? (std::fmod(flash_, 0.2f) < 0.1f ? 0.75f : 0.2f)
+                // A hit blinks it five times a second, or lights it steadily with reduced
+                // flashes.
+                const float on = flash_ > 0 ? (reduced                          ? 0.5f
+                                               : std::fmod(flash_, 0.2f) < 0.1f ? 0.75f
+                                                                                : 0.2f)
                                             : 0.25f + 0.25f * std::sin(now_ * 6.f);
                 dl->AddRect(ImVec2(a.x - 3 * k, a.y - 3 * k), ImVec2(b.x + 3 * k, b.y + 3 * k),
                             Col(255, 60, 50, on), 6 * k, 0, 4 * k);

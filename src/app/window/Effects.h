@@ -34,7 +34,8 @@ public:
 
     // Sounds by catalogue name (the window's mixer); none without it.
     std::function<void(const std::string& clip, float volume)> play;
-    // Reduced shake and flashes (the player's setting): no camera shake, the damage flash faint.
+    // Reduced shake and flashes (the player's setting): no camera shake; the damage and explosion
+    // flashes faint, the health bar lit steadily where a hit would blink it.
     bool reduced = false;
 
     // The 3D part, drawn after the solid scene (depth test on, no depth writes).

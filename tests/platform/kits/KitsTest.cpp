@@ -16,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 #include "support/Fixture.h"
 
 namespace sky {
@@ -139,6 +140,37 @@ TEST_F(KitsTest, AMinimapOnAUiElementDrawsInsideItAndNotWhileItIsScaledAway) {
     ui.transform().SetLocalScale({0, 0, 0});
     Step();
     EXPECT_TRUE(Gui::Of(rt()).labels().empty());
+}
+
+// The colour-blind-safe palette tells foes and traffic apart by shape as well as colour: an orange
+// cross and a sky-blue square, where the usual marks are a red and a yellow dot; the player's
+// triangle stays.
+TEST_F(KitsTest, TheColourBlindPaletteGivesFoesAndTrafficShapesOfTheirOwn) {
+    Object& p = Create("P");
+    auto& map = Create("Map").AddComponent<Minimap>();
+    map.player = &p;
+    Create("E").SetTag("Enemy");
+    rt().Find("E")->transform().SetPosition({0, 0, 50});
+    Create("T").SetTag("TrafficCar");
+    rt().Find("T")->transform().SetPosition({50, 0, 0});
+    struct Case {
+        bool safe;
+        const char *foe, *traffic;
+        Color foeColour, trafficColour;
+    };
+    for (const Case& c : {Case{false, "\u25CF", "\u25CF", Color::Red(), Color{1, 1, 0, 1}},
+                          Case{true, "\u2716", "\u25A0", Color{0.902f, 0.624f, 0, 1},
+                               Color{0.337f, 0.706f, 0.914f, 1}}}) {
+        UISystem::Of(rt()).colourBlindPalette = c.safe;
+        Step();
+        const auto& labels = Gui::Of(rt()).labels();
+        ASSERT_EQ(labels.size(), 3u);  // the enemy, the car, the player last
+        EXPECT_EQ(labels[0].text, c.foe) << c.safe;
+        EXPECT_EQ(labels[1].text, c.traffic) << c.safe;
+        EXPECT_EQ(labels[2].text, "\u25B2");
+        EXPECT_EQ(labels[0].style.color, c.foeColour) << c.safe;
+        EXPECT_EQ(labels[1].style.color, c.trafficColour) << c.safe;
+    }
 }
 
 TEST_F(KitsTest, EnemyAircraftNeverAimsBelowTheBattleCentreWhileFixedFloorIsOn) {
