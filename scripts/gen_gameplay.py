@@ -432,7 +432,7 @@ def mission(n, m):
         cps.append(obj("Parking", [comp("Checkpoint")], position=(tx, 0.05, tz), active=False,
                        children=[
             mesh("Zone", "ParkingZone", scale=(8, 0.1, 10)),
-            obj("ParkingCanvas", [comp("Canvas", sortingOrder=1)], children=[
+            obj("ParkingCanvas", [comp("Canvas", sortingOrder=1, largestUiScale=1.25)], children=[
                 ui("ParkingBar", (700, 60), (0, -330), components=[
                     image("#000000A0", "BarBack"),
                     comp("ParkingBar", speed=0.34, inner=f"{bar}/Track/Inner")], children=[
@@ -576,17 +576,18 @@ def hud():
         extra=[ui("Complete", (1000, 140), (0, 40), components=[text("MISSION COMPLETE", 80, "#F2C94C")]),
                ui("Well", (1000, 140), (0, 40), active=False,
                   components=[text("WELL DONE, HERO!", 80, "#F2C94C")])])
-    # The display spans the screen, so what is anchored to an edge sits at it on any screen.
-    return obj("HUDCanvas", [comp("Canvas"), comp("RectTransform", size=[0, 0], stretch=True)], children=[
+    # The display spans the screen, so what is anchored to an edge sits at it on any screen. It
+    # fits a 1536 x 864 canvas: a UI scale of 125 % (at 150 % the clock meets the counters).
+    return obj("HUDCanvas", [comp("Canvas", largestUiScale=1.25), comp("RectTransform", size=[0, 0], stretch=True)], children=[
         ui("Map", (240, 240), (150, -230), anchor=TL, components=[
             image("#00000080", "MinimapFrame", raycastTarget=False),
             comp("Minimap", range=250, size=220)]),
         controls, bike_controls, fly_controls,
-        # The score popup is placed at its anchor: under the kill counter, clear of the end
-        # panels that come up while it shows.
-        obj("ScoreText", [{"type": "RectTransform", "size": [260, 80], "anchor": [0.729, 0.903],
+        # The score popup hangs under the kill counter (kept to the same corner at any UI
+        # scale), clear of the end panels that come up while it shows.
+        obj("ScoreText", [{"type": "RectTransform", "size": [260, 80], "anchor": list(TR),
                            "pivot": [0.5, 1]}, text("+30", 64, "#F2C94C"), comp("FalseThis")],
-            position=(0, 0, 0), active=False),
+            position=(-520, -108, 0), active=False),
         story, pause, failed, time_over, won,
         ui("Fade", (0, 0), stretch=True, components=[
             comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),

@@ -241,7 +241,8 @@ void PT07GamePlay::InstScore() {
     Object& canvas = Named(kHudCanvas);
     temp = &runtime().Instantiate(*scoreText);
     temp->SetParent(&canvas, false);
-    temp->transform().SetLocalPosition({0, 0, 0});
+    // Where the popup's own layout places it (under the kill counter).
+    temp->transform().SetLocalPosition(scoreText->transform().localPosition());
     temp->SetActive(true);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/kits/TrafficCar.h"
 #include "platform/ui/Catalogue.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/UISystem.h"
 
 namespace sky {
 
@@ -34,11 +35,12 @@ void FlightHud::OnGUI() {
         return;
     }
     // Under the mission's clock at the top centre, clear of the health bar and the map; the
-    // text grows with the screen.
+    // text grows with the screen and with the UI scale, as the clock does.
+    const float ui = UISystem::Of(runtime()).AppliedUiScale();
     GuiStyle s;
-    s.fontSize = static_cast<int>(std::max(14.f, h / 36.f));
+    s.fontSize = static_cast<int>(std::max(14.f, h / 36.f * ui));
     const float row = static_cast<float>(s.fontSize) * 1.4f;
-    float y = h * 0.1f;
+    float y = h * 0.1f * ui;
     if (FlightModel* f = flight.get()) {
         GuiStyle left = s, right = s;
         left.alignment = TextAnchor::MiddleRight;
