@@ -252,6 +252,30 @@ TEST_F(MenuKeysTest, TheBriefingAndEndPanelsTakeTheFocusAndTheDrivingControlsTak
     EXPECT_EQ(FocusedName(), "Menu");
 }
 
+TEST_F(MenuKeysTest, AKeyPressedAndLetGoWithinOneFrameStillFires) {
+    Open("GamePlay");
+    Key(SDLK_RETURN);  // the briefing's Start
+    for (int i = 0; i < 60; ++i) Frame();
+    auto shots = [&] {
+        const std::string v = Inspect("/Vehicles/Car1/Gun.Launcher.shots");
+        const auto at = v.find("\"value\":");
+        return at == std::string::npos ? -1 : std::atoi(v.c_str() + at + 8);
+    };
+    ASSERT_EQ(shots(), 0) << events_.str();
+    // A quick tap: both events arrive before the frame reads the keyboard, which shows the key
+    // up again by then.
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_SPACE;
+        e.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        SDL_PushEvent(&e);
+    }
+    Frame();
+    Frame();
+    EXPECT_EQ(shots(), 1) << "the tapped Space fired once";
+}
+
 TEST(KeySteering, EasesInOnTheRoadAndComesBackTwiceAsFast) {
     // Held keys at 60 frames a second: (held, seconds) in turn, and where the wheel is after.
     struct Step {

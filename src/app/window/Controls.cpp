@@ -366,6 +366,7 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
         }
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
+            tapped_.push_back(e.key.keysym.scancode);
             const SDL_Keycode k = e.key.keysym.sym;
             // A binding of the options screen waits: the key is its new one (Escape cancels).
             if (Listening() == "key" && k != SDLK_F12 && k != SDLK_F1) {
@@ -465,7 +466,9 @@ void Controls::EndFrame(bool keysForGame) {
     if (keysForGame)
         for (auto& [name, list] : keys_) {
             const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
-            if (sc == SDL_SCANCODE_UNKNOWN || !held[sc]) continue;
+            // A key let go again before this frame still counts for it, as a press.
+            const bool tapped = std::find(tapped_.begin(), tapped_.end(), sc) != tapped_.end();
+            if (sc == SDL_SCANCODE_UNKNOWN || (!held[sc] && !tapped)) continue;
             for (auto& b : list) {
                 if (b.value != 0)
                     axes[b.control] += b.value;
@@ -473,6 +476,7 @@ void Controls::EndFrame(bool keysForGame) {
                     buttons[b.control] = true;
             }
         }
+    tapped_.clear();
     // The keys' steering, eased on the road while its controls are up.
     {
         const std::uint64_t ticks = SDL_GetTicks64();

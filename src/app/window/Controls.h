@@ -110,6 +110,8 @@ private:
     bool leftDown_ = false, rightDown_ = false, toggled_ = false, mouseSeen_ = false, shot_ = false;
     bool mouseStateSent_ = false;
     sky::Ref<sky::Object> focus_;
+    // Keys pressed since the last frame (a press let go within it still reaches the game).
+    std::vector<SDL_Scancode> tapped_;
     // The keys' steering on the road, eased (see EaseSteer), and when it was last eased.
     float keySteer_ = 0;
     std::uint64_t steerTicks_ = 0;
