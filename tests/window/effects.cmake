@@ -58,6 +58,10 @@ if(XVFB_RUN)
   # they are, and no arrow is drawn over the minimap (upper left).
   add_test(NAME window.check.fx_arrows_behind
            COMMAND png_check ${fx}/turn.png --has 0 300 70 720 FF4646 80 --lacks 10 60 200 250 FF4646 0)
+  # Outside the battle area (mission 1 starts 70 m short of it) the amber line under the
+  # crosshair says how far it is.
+  add_test(NAME window.check.fx_battle_area COMMAND png_check ${fx}/road.png --has 560 254 720 274 FFB000 20)
+  set_tests_properties(window.check.fx_battle_area PROPERTIES DEPENDS window.shot.fx_road LABELS window TIMEOUT 60)
   set_tests_properties(window.check.fx_bank_level PROPERTIES DEPENDS window.shot.fx_bank)
   set_tests_properties(window.check.fx_arrows_behind PROPERTIES DEPENDS window.shot.fx_turn)
   set_tests_properties(window.check.fx_bank_level window.check.fx_arrows_behind PROPERTIES LABELS window TIMEOUT 60)

@@ -11,6 +11,7 @@
 
 #include "combat/GetWeaponLauncher.h"
 #include "gameplay/PT07GamePlay.h"
+#include "gameplay/PlayerCheck.h"
 #include "platform/kits/EnemyAircraft.h"
 #include "platform/kits/FlightHud.h"
 #include "platform/kits/FlightModel.h"
@@ -245,6 +246,31 @@ void Effects::EndFrame() {
     if (!lowHealth_) lowBeep_ = 0;
 }
 
+bool Effects::Homing(const Object& me) {
+    auto* holder = me.GetComponent<GetWeaponLauncher>();
+    const Launcher* l = holder ? holder->wp.get() : nullptr;
+    return l && l->homing;
+}
+
+bool Effects::BattleArea(const Object& me, Vec3* aim, float* away) const {
+    // The active mission's zone where the missiles home: the way to its middle at the player's
+    // height (within the city's), and how far off its nearest side is on the ground.
+    const Object* zone = nullptr;
+    for (PlayerCheck* c : rt_.FindObjectsOfType<PlayerCheck>())
+        if (c->isActiveAndEnabled()) zone = &c->gameObject();
+    if (!zone) return false;
+    const Vec3 mine = me.transform().position();
+    Vec3 centre = zone->transform().position(), half(0);
+    if (auto* box = zone->GetComponent<BoxCollider>()) {
+        centre += box->center;
+        half = box->size * glm::abs(zone->transform().lossyScale()) * 0.5f;
+    }
+    const Vec3 off = glm::max(glm::abs(mine - centre) - half, Vec3(0));
+    if (aim) *aim = Vec3(centre.x, std::clamp(mine.y, 1.f, 40.f), centre.z);
+    if (away) *away = glm::length(Vec3(off.x, 0, off.z));
+    return true;
+}
+
 void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, float k) const {
     auto* holder = me.GetComponent<GetWeaponLauncher>();
     Launcher* l = holder ? holder->wp.get() : nullptr;
@@ -259,6 +285,14 @@ void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, flo
     const ImVec2 at(x - ts.x / 2, y);
     dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), text);
     dl->AddText(font, size, at, col, text);
+    // Outside the battle area, how far it is (the amber mark or edge arrow shows the way).
+    float away = 0;
+    if (l->homing || !BattleArea(me, nullptr, &away) || away <= 0) return;
+    const std::string more = fmt::format("battle area {:.0f} m", away);
+    const ImVec2 ms = font->CalcTextSizeA(size, FLT_MAX, 0, more.c_str());
+    const ImVec2 mat(x - ms.x / 2, y + ts.y + 2 * k);
+    dl->AddText(font, size, ImVec2(mat.x + k, mat.y + k), Col(0, 0, 0, 0.8f), more.c_str());
+    dl->AddText(font, size, mat, Col(255, 176, 0, 1), more.c_str());
 }
 
 void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, float fovY,
@@ -267,10 +301,11 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
     ImFont* font = ImGui::GetFont();
     const Vec3 eye = view.eye;
     // Foes are red, or with the colour-blind-safe palette the minimap's orange (their shape, a
-    // chevron over them or an arrow at the edge, is theirs alone either way).
-    const ImU32 red = UISystem::Of(rt_).colourBlindPalette ? Col(230, 159, 0, 1)
-                                                           : Col(255, 70, 70, 1),
-                shade = Col(0, 0, 0, 0.7f);
+    // chevron over them or an arrow at the edge, is theirs alone either way). The way to the
+    // battle area is amber, or white beside that orange.
+    const bool safe = UISystem::Of(rt_).colourBlindPalette;
+    const ImU32 red = safe ? Col(230, 159, 0, 1) : Col(255, 70, 70, 1), shade = Col(0, 0, 0, 0.7f),
+                amber = safe ? Col(240, 240, 240, 1) : Col(255, 176, 0, 1);
     auto label = [&](const std::string& text, ImVec2 at, float size) {
         const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
         const ImVec2 p(at.x - ts.x / 2, at.y - ts.y / 2);
@@ -290,12 +325,91 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         int edge = 0;  // 0 top, 1 right, 2 bottom, 3 left
         float along = 0;
         std::string text;
+        bool zone = false;  // the way to the battle area, not an enemy
     };
     std::vector<Arrow> arrows;
     Object* me = Player();
     const FlightModel* flight = me ? me->GetComponent<FlightModel>() : nullptr;
+    // The HUD's own band along the top (counters, timer; in the air the speed, height and lock
+    // lines under them): marks stay below it.
+    const float top = (flight ? 146 : 96) * k;
+    // The minimap and its frame: nothing is drawn over it.
+    Rect map{0, 0, 0, 0};
+    if (const Minimap* mm = rt_.FindObjectOfType<Minimap>(); mm && mm->visible)
+        map = mm->ScreenRect();
+    const float mapPad = 40 * k;
+    auto onMap = [&](ImVec2 q) {
+        return map.width > 0 && q.x >= map.x - mapPad && q.x <= map.x + map.width + mapPad &&
+               q.y >= map.y - mapPad && q.y <= map.y + map.height + mapPad;
+    };
+    // The edge arrows keep off the minimap and the switch-form button.
+    std::vector<Rect> keepOut;
+    if (map.width > 0 && map.height > 0) keepOut.push_back(map);
+    if (const PT07GamePlay* gp = PT07GamePlay::gamePlayScript.get())
+        if (const Object* b = gp->switchModeBt.get(); b && b->activeInHierarchy())
+            if (const auto* r = b->GetComponent<RectTransform>()) {
+                const UISystem& ui = UISystem::Of(rt_);
+                const Rect box = r->canvasRect();
+                const Vec2 a = ui.CanvasToScreen({box.x, box.y}),
+                           c = ui.CanvasToScreen({box.x + box.width, box.y + box.height});
+                if (std::abs(b->transform().lossyScale().x) > 1e-3f)
+                    keepOut.push_back(Rect{std::min(a.x, c.x), std::min(a.y, c.y),
+                                           std::abs(c.x - a.x), std::abs(c.y - a.y)});
+            }
+    // Off the screen: an arrow on the edge, pointing the way to turn. One ahead (within the
+    // view's width) points as it projects, up or down; the others by their bearing on the
+    // ground: to the side, and down at the bottom for one behind.
+    auto wayTo = [&](const Vec3& p, const glm::vec4& c) {
+        const Vec3 to = p - eye;
+        const float bearing = std::atan2(glm::dot(to, rightFlat), glm::dot(to, aheadFlat));
+        Vec2 d;
+        if (c.w > 0.05f && std::abs(glm::degrees(bearing)) < halfWide + 10)
+            d = Vec2(c.x, -c.y);
+        else
+            d = Vec2(std::sin(bearing), std::max(0.f, -std::cos(bearing)));
+        if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
+        return glm::normalize(d);
+    };
+    // Distance labels over the marks in view, kept from overprinting one another.
+    std::vector<ImVec4> labels;
+    auto freeLabel = [&](const std::string& text, ImVec2 at, float size) {
+        const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+        const ImVec4 box(at.x - ts.x / 2 - 2 * k, at.y - ts.y / 2, at.x + ts.x / 2 + 2 * k,
+                         at.y + ts.y / 2);
+        for (const ImVec4& b : labels)
+            if (box.x < b.z && b.x < box.z && box.y < b.w && b.y < box.w) return;
+        labels.push_back(box);
+        label(text, at, size);
+    };
     const Tracked* lead = nullptr;
     float leadScore = 0;
+    // Outside the mission's battle area (where the missiles home) the way back to it: an amber
+    // mark where it lies when in view, an amber arrow on the edge when not.
+    Vec3 aim(0);
+    float away = 0;
+    if (me && !Homing(*me) && BattleArea(*me, &aim, &away) && away > 0) {
+        const glm::vec4 c = vp * glm::vec4(aim, 1);
+        ImVec2 s(0, 0);
+        bool seen = c.w > 0.05f;
+        if (seen) {
+            s = ImVec2((c.x / c.w * 0.5f + 0.5f) * fw, (0.5f - c.y / c.w * 0.5f) * fh);
+            seen = s.x >= margin && s.x <= fw - margin && s.y >= top + 10 * k &&
+                   s.y <= fh - margin && !onMap(s);
+        }
+        if (seen) {
+            const float r = 9 * k;
+            for (int pass = 0; pass < 2; ++pass)
+                dl->AddQuad(ImVec2(s.x, s.y - r), ImVec2(s.x + r, s.y), ImVec2(s.x, s.y + r),
+                            ImVec2(s.x - r, s.y), pass == 0 ? shade : amber,
+                            (pass == 0 ? 4.f : 2.f) * k);
+        } else {
+            Arrow a;
+            a.d = wayTo(aim, c);
+            a.text = fmt::format("battle {:.0f}", away);
+            a.zone = true;
+            arrows.push_back(std::move(a));
+        }
+    }
     for (const Tracked& t : tracked_) {
         const Object* o = t.object.get();
         if (!o || !o->activeInHierarchy() || o->destroyed() || !o->CompareTag("Enemy")) continue;
@@ -309,7 +423,8 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         bool inView = c.w > 0.05f;
         if (inView) {
             s = ImVec2((c.x / c.w * 0.5f + 0.5f) * fw, (0.5f - c.y / c.w * 0.5f) * fh);
-            inView = s.x >= margin && s.x <= fw - margin && s.y >= margin && s.y <= fh - margin;
+            inView = s.x >= margin && s.x <= fw - margin && s.y >= top + 10 * k &&
+                     s.y <= fh - margin && !onMap(s);
         }
         if (inView) {
             // A small red chevron over it, pointing down at it.
@@ -319,33 +434,10 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
             dl->AddTriangleFilled(a, b, tip, red);
             dl->AddTriangle(a, b, tip, shade, 1.5f * k);
             if (dist > 80)
-                label(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
+                freeLabel(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
         } else {
-            // Off the screen: an arrow on the edge, pointing the way to turn. One ahead (within
-            // the view's width) points as it projects, up or down; the others by their bearing on
-            // the ground: to the side, and down at the bottom for one behind.
-            const Vec3 to = p - eye;
-            const float bearing = std::atan2(glm::dot(to, rightFlat), glm::dot(to, aheadFlat));
-            Vec2 d;
-            if (c.w > 0.05f && std::abs(glm::degrees(bearing)) < halfWide + 10)
-                d = Vec2(c.x, -c.y);
-            else
-                d = Vec2(std::sin(bearing), std::max(0.f, -std::cos(bearing)));
-            if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
-            d = glm::normalize(d);
-            // Below the counters along the top, inside the other edges.
-            const float hx = fw / 2 - margin, hy = d.y < 0 ? fh / 2 - 96 * k : fh / 2 - margin;
-            const float rx = std::abs(d.x) > 1e-4f ? hx / std::abs(d.x) : 1e9f,
-                        ry = std::abs(d.y) > 1e-4f ? hy / std::abs(d.y) : 1e9f;
             Arrow arrow;
-            arrow.d = d;
-            if (rx < ry) {
-                arrow.edge = d.x > 0 ? 1 : 3;
-                arrow.along = fh / 2 + d.y * rx;
-            } else {
-                arrow.edge = d.y > 0 ? 2 : 0;
-                arrow.along = fw / 2 + d.x * ry;
-            }
+            arrow.d = wayTo(p, c);
             arrow.text = fmt::format("{} {:.0f}", kind, dist);
             arrows.push_back(std::move(arrow));
         }
@@ -361,11 +453,22 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
             }
         }
     }
+    // Each arrow on the edge its way crosses, below the HUD's band along the top.
+    for (Arrow& a : arrows) {
+        const Vec2 d = a.d;
+        const float hx = fw / 2 - margin, hy = d.y < 0 ? fh / 2 - top : fh / 2 - margin;
+        const float rx = std::abs(d.x) > 1e-4f ? hx / std::abs(d.x) : 1e9f,
+                    ry = std::abs(d.y) > 1e-4f ? hy / std::abs(d.y) : 1e9f;
+        if (rx < ry) {
+            a.edge = d.x > 0 ? 1 : 3;
+            a.along = fh / 2 + d.y * rx;
+        } else {
+            a.edge = d.y > 0 ? 2 : 0;
+            a.along = fw / 2 + d.x * ry;
+        }
+    }
     // The arrows along each edge in order, spread so that their labels keep apart, in the part
     // of the edge the minimap leaves free.
-    Rect map{0, 0, 0, 0};
-    if (const Minimap* mm = rt_.FindObjectOfType<Minimap>(); mm && mm->visible)
-        map = mm->ScreenRect();
     std::stable_sort(arrows.begin(), arrows.end(), [](const Arrow& a, const Arrow& b) {
         return a.edge != b.edge ? a.edge < b.edge : a.along < b.along;
     });
@@ -374,15 +477,15 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         while (j < arrows.size() && arrows[j].edge == arrows[i].edge) ++j;
         const int edge = arrows[i].edge;
         const bool side = edge == 1 || edge == 3;
-        const float line = edge == 0   ? 96 * k
+        const float line = edge == 0   ? top
                            : edge == 1 ? fw - margin
                            : edge == 2 ? fh - margin
                                        : margin;
-        float lo = side ? 96 * k : margin, hi = side ? fh - margin : fw - margin;
-        if (map.width > 0 && map.height > 0) {
-            const float pad = 24 * k;
-            const float x0 = map.x - pad, x1 = map.x + map.width + pad, y0 = map.y - pad,
-                        y1 = map.y + map.height + pad;
+        float lo = side ? top : margin, hi = side ? fh - margin : fw - margin;
+        for (const Rect& box : keepOut) {
+            const float pad = mapPad;
+            const float x0 = box.x - pad, x1 = box.x + box.width + pad, y0 = box.y - pad,
+                        y1 = box.y + box.height + pad;
             const bool crosses = side ? line >= x0 && line <= x1 : line >= y0 && line <= y1;
             if (crosses) {
                 const float a0 = side ? y0 : x0, a1 = side ? y1 : x1;
@@ -412,12 +515,14 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
             const ImVec2 tip(at.x + d.x * len * 0.6f, at.y + d.y * len * 0.6f),
                 l(at.x - d.x * len * 0.4f + nrm.x * half, at.y - d.y * len * 0.4f + nrm.y * half),
                 r(at.x - d.x * len * 0.4f - nrm.x * half, at.y - d.y * len * 0.4f - nrm.y * half);
-            dl->AddTriangleFilled(tip, l, r, red);
+            dl->AddTriangleFilled(tip, l, r, ar.zone ? amber : red);
             dl->AddTriangle(tip, l, r, shade, 1.5f * k);
+            // The label inside the arrow's base, clear of it whatever its length.
+            const float wide = font->CalcTextSizeA(14 * k, FLT_MAX, 0, ar.text.c_str()).x / 2;
             const ImVec2 inward = edge == 0   ? ImVec2(0, 22 * k)
-                                  : edge == 1 ? ImVec2(-46 * k, 0)
+                                  : edge == 1 ? ImVec2(-16 * k - wide, 0)
                                   : edge == 2 ? ImVec2(0, -22 * k)
-                                              : ImVec2(46 * k, 0);
+                                              : ImVec2(16 * k + wide, 0);
             label(ar.text, ImVec2(at.x + inward.x, at.y + inward.y), 14 * k);
         }
         i = j;
@@ -460,6 +565,12 @@ glm::mat4 Effects::Shake() const {
 }
 
 void Effects::Draw3D(const DrawFn& draw, const Vec3& eye) const {
+    // Smoke the eye is in or beside fades out, from 12 m off its edge to nothing at 3 m, so
+    // that a missile's trail or the smoke of a kill close by never fills the view (the flash
+    // and the fireball stay: a kill beside you is seen).
+    auto NearFade = [&](const Vec3& c, float r) {
+        return std::clamp((math::Distance(c, eye) - r - 3.f) / 9.f, 0.f, 1.f);
+    };
     auto at = [](const Vec3& p, const Quat& q, const Vec3& s) {
         return glm::translate(glm::mat4(1), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1), s);
     };
@@ -482,8 +593,7 @@ void Effects::Draw3D(const DrawFn& draw, const Vec3& eye) const {
         const float t = p.age / p.life;
         const Vec3 c = p.at + Vec3(0, p.age * 0.8f, 0);
         const float r = 0.5f + 2.2f * t;
-        // A puff the eye is in or beside fades out: from 6 m off its edge to nothing at 1 m.
-        const float near = std::clamp((math::Distance(c, eye) - r - 1.f) / 5.f, 0.f, 1.f);
+        const float near = NearFade(c, r);
         if (near <= 0) continue;
         draw(Mesh::Sphere, at(c, Quat(1, 0, 0, 0), Vec3(r)),
              Color(0.75f, 0.75f, 0.75f, 0.55f * (1 - t) * near));
@@ -509,8 +619,9 @@ void Effects::Draw3D(const DrawFn& draw, const Vec3& eye) const {
             if (t <= 0 || t >= 1) continue;
             const Vec3 off(std::sin(i * 2.1f) * s * 0.6f, s * 0.4f + t * s * 2.5f,
                            std::cos(i * 2.1f) * s * 0.6f);
-            draw(Mesh::Sphere, at(e.at + off, Quat(1, 0, 0, 0), Vec3(s * (1.5f + 2.5f * t))),
-                 Color(0.22f, 0.21f, 0.2f, 0.7f * (1 - t)));
+            const float r = s * (1.5f + 2.5f * t);
+            draw(Mesh::Sphere, at(e.at + off, Quat(1, 0, 0, 0), Vec3(r)),
+                 Color(0.22f, 0.21f, 0.2f, 0.7f * (1 - t) * NearFade(e.at + off, r)));
         }
         if (e.age < 2.f)  // the debris, thrown and falling
             for (const Debris& d : e.debris) {

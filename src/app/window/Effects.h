@@ -88,6 +88,10 @@ private:
     // An arrow's label never overprints another's, and none is drawn over the minimap.
     void DrawEnemies(ImDrawList* dl, const glm::mat4& viewProj, const ViewPose& view, float fovY,
                      float w, float h) const;
+    // Whether the player's missiles home now; the active mission's zone where they do.
+    static bool Homing(const sky::Object& me);
+    // The active mission's battle area: where to point for it, how far off it is (0 inside).
+    bool BattleArea(const sky::Object& me, sky::Vec3* aim, float* away) const;
     // The missiles' homing: on or off here, said under the crosshair.
     void DrawHoming(ImDrawList* dl, const sky::Object& me, float x, float y, float k) const;
     void Death(const sky::Vec3& at, float size);

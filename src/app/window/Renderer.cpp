@@ -625,10 +625,21 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         const Vec3 pivot = Vec3(shown(*a)[3]) + Vec3(0, 1.5f, 0);
         const Vec3 arm = eye - pivot;
         const float len = glm::length(arm);
-        RaycastHit hit;
         PhysicsSystem* physics = rt.service<PhysicsSystem>();  // looked at, never set up here
-        if (len > 0.5f && physics && physics->RaycastAsBuilt(pivot, arm, len, &hit, a))
-            eye = pivot + arm / len * std::max(0.3f, hit.distance - 0.4f);
+        if (len <= 0.5f || !physics) break;
+        // Only the city stops it: an enemy or a car passing close behind is seen past, not
+        // let to pull the view in against the vehicle's back.
+        const Vec3 dir = arm / len;
+        float from = 0;
+        for (int tries = 0; tries < 4 && from < len; ++tries) {
+            RaycastHit hit;
+            if (!physics->RaycastAsBuilt(pivot + dir * from, dir, len - from, &hit, a)) break;
+            if (!hit.rigidbody) {
+                eye = pivot + dir * std::max(0.3f, from + hit.distance - 0.4f);
+                break;
+            }
+            from += hit.distance + 0.05f;
+        }
         break;
     }
     g.view = {eye, camFwd, glm::normalize(glm::cross(camUp, camFwd)), camUp};
