@@ -720,7 +720,10 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
             ImFont* font = ImGui::GetFont();
             const float size = 18 * k;
             const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
-            const ImVec2 at(c.x - ts.x / 2, c.y + r + 4 * k);
+            // Under the bracket, or over it near the bottom, where the edge arrows' labels are.
+            const float below = c.y + r + 4 * k;
+            const ImVec2 at(c.x - ts.x / 2,
+                            below + ts.y > fh - 80 * k ? c.y - r - 4 * k - ts.y : below);
             dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), label.c_str());
             dl->AddText(font, size, at, col, label.c_str());
         }
