@@ -29,6 +29,11 @@ NOTES = {
         "the key that action has now. Keep the three {} in this order.",
     "{} is kept for the menus.": "{} is a key name (Escape, Return...); keep {}.",
     "{}  {} m": "A locked target: its kind (Enemy jet) and its distance in metres. Keep both {}.",
+    "battle area {} m":
+        "Under NO HOMING, outside the mission's battle area (where the missiles home): how far "
+        "it is, in metres. Keep {}.",
+    "battle {}": "On an arrow at the screen's edge pointing to the battle area; {} is its "
+                 "distance in metres. Keep it short and keep {}.",
     "Speed {}": "The aircraft's speed (a number); keep {}.",
     "Height {}": "The aircraft's height (a number); keep {}.",
     "Ammo {}": "Rounds left (a number); keep {}.",

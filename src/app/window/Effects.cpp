@@ -288,7 +288,7 @@ void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, flo
     // Outside the battle area, how far it is (the amber mark or edge arrow shows the way).
     float away = 0;
     if (l->homing || !BattleArea(me, nullptr, &away) || away <= 0) return;
-    const std::string more = fmt::format("battle area {:.0f} m", away);
+    const std::string more = Fill(Tr("battle area {} m"), {fmt::format("{:.0f}", away)});
     const ImVec2 ms = font->CalcTextSizeA(size, FLT_MAX, 0, more.c_str());
     const ImVec2 mat(x - ms.x / 2, y + ts.y + 2 * k);
     dl->AddText(font, size, ImVec2(mat.x + k, mat.y + k), Col(0, 0, 0, 0.8f), more.c_str());
@@ -405,7 +405,7 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         } else {
             Arrow a;
             a.d = wayTo(aim, c);
-            a.text = fmt::format("battle {:.0f}", away);
+            a.text = Fill(Tr("battle {}"), {fmt::format("{:.0f}", away)});
             a.zone = true;
             arrows.push_back(std::move(a));
         }
@@ -495,15 +495,22 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
                     hi = std::min(hi, a0);
             }
         }
-        const float gap = (side ? 34 : 76) * k;
+        // Apart by a line on the sides; along the top and bottom by the labels' widths.
+        auto gap = [&](std::size_t n) {  // between arrows n - 1 and n
+            if (side) return 34 * k;
+            auto wide = [&](const Arrow& a) {
+                return font->CalcTextSizeA(14 * k, FLT_MAX, 0, a.text.c_str()).x;
+            };
+            return std::max(76 * k, (wide(arrows[n - 1]) + wide(arrows[n])) / 2 + 10 * k);
+        };
         for (std::size_t n = i; n < j; ++n) {
             float& a = arrows[n].along;
             a = std::clamp(a, lo, std::max(lo, hi));
-            if (n > i) a = std::max(a, arrows[n - 1].along + gap);
+            if (n > i) a = std::max(a, arrows[n - 1].along + gap(n));
         }
         for (std::size_t n = j; n-- > i;) {  // back inside at the far end, keeping the gaps
             float& a = arrows[n].along;
-            if (n + 1 < j) a = std::min(a, arrows[n + 1].along - gap);
+            if (n + 1 < j) a = std::min(a, arrows[n + 1].along - gap(n + 1));
             a = std::min(a, std::max(lo, hi));
         }
         for (std::size_t n = i; n < j; ++n) {
