@@ -660,7 +660,9 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
 
     if (playing) DrawEnemies(dl, vp, view, fovY, fw, fh);
     if (playing) {
-        // The crosshair: where the current weapon's rounds would meet the world.
+        // The crosshair: where the current weapon's rounds would meet the world. Its homing
+        // lines under it are kept clear of the lock's label (below).
+        ImVec4 aimText(0, 0, 0, 0);
         Launcher* l = nullptr;
         if (auto* rack = me->GetComponent<WeaponRack>()) {
             l = rack->current();
@@ -687,6 +689,7 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
                     dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
                 }
                 DrawHoming(dl, *me, c.x, c.y + r + len + 6 * k, k);
+                aimText = ImVec4(c.x - 90 * k, c.y - r - len, c.x + 90 * k, c.y + r + len + 44 * k);
                 if (marker_ > 0) {  // the hit marker: an X round the crosshair
                     const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
                     for (int sx : {-1, 1})
@@ -728,9 +731,14 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
             const float size = 18 * k;
             const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
             // Under the bracket, or over it near the bottom, where the edge arrows' labels are.
+            // Under the bracket; over it near the bottom, where the edge arrows' labels are, or
+            // where it would cover the crosshair's lines.
             const float below = c.y + r + 4 * k;
-            const ImVec2 at(c.x - ts.x / 2,
-                            below + ts.y > fh - 80 * k ? c.y - r - 4 * k - ts.y : below);
+            const float x0 = c.x - ts.x / 2, x1 = c.x + ts.x / 2;
+            const bool onAim =
+                x0 < aimText.z && aimText.x < x1 && below < aimText.w && aimText.y < below + ts.y;
+            const ImVec2 at(x0,
+                            below + ts.y > fh - 80 * k || onAim ? c.y - r - 4 * k - ts.y : below);
             dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), label.c_str());
             dl->AddText(font, size, at, col, label.c_str());
         }
