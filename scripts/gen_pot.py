@@ -86,6 +86,8 @@ NOTES = {
            "its distance in metres: an enemy aircraft. Lower case, short.",
     "car": "Beside an arrow at the screen's edge pointing to an enemy off the screen, before "
            "its distance in metres: an enemy car. Lower case, short.",
+    "Next spin in {}": "The daily wheel: {} is the time until the next spin (hours:minutes:seconds).",
+    "Spin now!": "The daily wheel: a spin is waiting.",
     "UI scale": "The size of menus, buttons and texts on the screen, in per cent.",
 }
 

@@ -101,8 +101,8 @@ void SpinWheel::Update() {
 void SpinWheel::RefreshDisplay() {
     const std::int64_t wait = SecondsUntilNextSpin();
     if (timerText)
-        timerText->text =
-            wait > 0 ? "Next spin in " + FormatWait(wait) : (spinning ? "" : "Spin now!");
+        timerText->text = wait > 0 ? Fill(Tr("Next spin in {}"), {FormatWait(wait)})
+                                   : (spinning ? "" : Tr("Spin now!"));
     if (spinButton) spinButton->interactable = wait == 0 && !spinning;
     if (coinsText && !spinning) coinsText->text = std::to_string(Prefs::GetInt(keys::Coins));
 }
