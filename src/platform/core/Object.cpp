@@ -22,38 +22,46 @@ std::string detail::Demangle(const char* name) {
 
 // --- Transform ---------------------------------------------------------------------------
 
-Transform* Transform::parent() const {
-    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
-}
-
 void Transform::NoteWatchedChange() const {
     owner_->runtime_->NoteLayoutChange();
 }
 
+void Transform::MarkChildrenStale() const {
+    for (auto& c : owner_->children_) {
+        const Transform& t = c->transform_;
+        if (!t.valid_) continue;  // and so is everything below it
+        t.valid_ = 0;
+        if (!c->children_.empty()) t.MarkChildrenStale();
+    }
+}
+
 Mat4 Transform::localToWorld() const {
+    if (valid_ & kMatrix) return world_;
     Mat4 m = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
              glm::scale(Mat4(1.f), localScale_);
-    if (auto* p = parent()) m = p->localToWorld() * m;
+    if (auto* p = parentTransform()) m = p->localToWorld() * m;
+    world_ = m;
+    valid_ |= kMatrix;
     return m;
 }
 
-Vec3 Transform::position() const {
-    if (auto* p = parent()) return Vec3(p->localToWorld() * Vec4(localPosition_, 1.f));
-    return localPosition_;
+void Transform::ComputePosition() const {
+    position_ = Vec3(parentTransform()->localToWorld() * Vec4(localPosition_, 1.f));
+    valid_ |= kPosition;
 }
 
-Quat Transform::rotation() const {
-    if (auto* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-    return localRotation_;
+void Transform::ComputeRotation() const {
+    rotation_ = glm::normalize(parentTransform()->rotation() * localRotation_);
+    valid_ |= kRotation;
 }
 
-Vec3 Transform::lossyScale() const {
-    if (auto* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+void Transform::ComputeScale() const {
+    scale_ = parentTransform()->lossyScale() * localScale_;
+    valid_ |= kScale;
 }
 
 void Transform::SetPosition(const Vec3& pos) {
-    if (auto* p = parent())
+    if (auto* p = parentTransform())
         localPosition_ = Vec3(glm::inverse(p->localToWorld()) * Vec4(pos, 1.f));
     else
         localPosition_ = pos;
@@ -61,10 +69,22 @@ void Transform::SetPosition(const Vec3& pos) {
 }
 
 void Transform::SetRotation(const Quat& q) {
-    if (auto* p = parent())
+    if (auto* p = parentTransform())
         localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
     else
         localRotation_ = glm::normalize(q);
+    Changed();
+}
+
+void Transform::SetPositionAndRotation(const Vec3& pos, const Quat& q) {
+    // Neither depends on this transform's world values, only on the parent's.
+    if (auto* p = parentTransform()) {
+        localPosition_ = Vec3(glm::inverse(p->localToWorld()) * Vec4(pos, 1.f));
+        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
+    } else {
+        localPosition_ = pos;
+        localRotation_ = glm::normalize(q);
+    }
     Changed();
 }
 
@@ -185,6 +205,7 @@ void Object::SetParent(Object* newParent, bool worldPositionStays) {
         }
     if (!self) return;  // a destroyed tree already taken out of the scene to be freed
     parent_ = newParent;
+    transform_.Changed();  // its world values, and those below it, now follow the new parent
     if (newParent) {
         if (newParent->scene_ != scene_) {
             Scene* s = newParent->scene_;

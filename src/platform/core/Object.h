@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects: name, tag, activation, a transform, components and children.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,10 @@ class Scene;
 
 enum class Space { Self, World };
 
-// Position, rotation and scale of an object, local to its parent.
+// Position, rotation and scale of an object, local to its parent. The world values are kept
+// once computed: a change marks the transform and everything below it stale, and the next read
+// computes them again from the parent's, in the same order of operations as from scratch, so
+// they are the same to the bit. Reading an unchanged object's world values is a read.
 class Transform {
 public:
     explicit Transform(Object& owner) : owner_(&owner) {}
@@ -52,10 +56,9 @@ public:
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(math::Euler(e)); }
-    void SetPositionAndRotation(const Vec3& p, const Quat& q) {
-        SetPosition(p);
-        SetRotation(q);
-    }
+    // Both at once, as SetPosition then SetRotation would set them, marking the subtree stale
+    // once (the physics write-back of every body, every step).
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
 
     Vec3 forward() const { return rotation() * math::Forward; }
     Vec3 right() const { return rotation() * math::Right; }
@@ -84,14 +87,28 @@ public:
     void Watch() const { watched_ = true; }
 
 private:
+    friend class Object;
+    // Which world values are up to date. A transform with none has none below it either (a
+    // value is computed from the parent's), so marking a subtree stale stops where it already is.
+    enum : std::uint8_t { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8 };
     void Changed();
+    void MarkChildrenStale() const;
     void NoteWatchedChange() const;
+    void ComputePosition() const;
+    void ComputeRotation() const;
+    void ComputeScale() const;
+    const Transform* parentTransform() const;
 
     Object* owner_;
+    mutable std::uint8_t valid_ = 0;
     mutable bool watched_ = false;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    mutable Vec3 position_{0, 0, 0};
+    mutable Vec3 scale_{1, 1, 1};
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Mat4 world_{1.f};
 };
 
 class Object {
@@ -185,7 +202,30 @@ private:
     detail::Lifetime lifetime_;
 };
 
+inline const Transform* Transform::parentTransform() const {
+    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+inline Transform* Transform::parent() const {
+    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+inline Vec3 Transform::position() const {
+    if (!owner_->parent_) return localPosition_;
+    if (!(valid_ & kPosition)) ComputePosition();
+    return position_;
+}
+inline Quat Transform::rotation() const {
+    if (!owner_->parent_) return localRotation_;
+    if (!(valid_ & kRotation)) ComputeRotation();
+    return rotation_;
+}
+inline Vec3 Transform::lossyScale() const {
+    if (!owner_->parent_) return localScale_;
+    if (!(valid_ & kScale)) ComputeScale();
+    return scale_;
+}
 inline void Transform::Changed() {
+    valid_ = 0;
+    if (!owner_->children_.empty()) MarkChildrenStale();
     if (watched_) NoteWatchedChange();
 }
 
