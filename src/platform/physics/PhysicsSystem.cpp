@@ -96,6 +96,7 @@ struct PhysicsSystem::Impl {
         PhysicsRecord* a;
         PhysicsRecord* b;
         Vec3 point, normal;  // normal points from b to a
+        int manifold;        // place in Bullet's order
     };
     enum class Event { Enter, Stay, Exit, Collide };
     struct Pending {
@@ -124,7 +125,26 @@ struct PhysicsSystem::Impl {
     using Key = std::pair<std::uint64_t, std::uint64_t>;
     std::vector<std::pair<Key, Pair>> pairs;  // sorted by key
     std::uint64_t nextSerial = 1;
-    std::vector<std::pair<Key, Touch>> now;  // kept to reuse its storage
+    // Storage kept from step to step, so that a step allocates nothing for its bookkeeping.
+    std::vector<std::pair<Key, Touch>> now;
+    std::vector<std::pair<Key, Pair>> spareNext;
+    std::vector<Pending> spareEvents;
+    std::vector<Ref<Component>> told;  // the components being told, a range per (nested) call
+    // The records in key order, as the steps walk them, and the rigid bodies among them: built
+    // again from `records` after it changed (bodies built or dropped), not walked node by node.
+    std::vector<PhysicsRecord*> walk, walkBodies;
+    bool walkStale = true;
+
+    void Walked() {
+        if (!walkStale) return;
+        walk.clear();
+        walkBodies.clear();
+        for (auto& [key, r] : records) {
+            walk.push_back(r.get());
+            if (r->kind == PhysicsRecord::Body) walkBodies.push_back(r.get());
+        }
+        walkStale = false;
+    }
 
     Rigidbody* HomeOf(const Collider& c) const {
         for (const Object* o = &c.gameObject(); o; o = o->parent())
@@ -158,6 +178,7 @@ struct PhysicsSystem::Impl {
         Object* self = r.object.get();
         const bool dying = self && self->destroyed();
         records.erase(it);
+        walkStale = true;
         if (!dying) return;
         std::vector<Pending> exits;
         std::erase_if(pairs, [&](const std::pair<Key, Pair>& p) {
@@ -243,6 +264,7 @@ struct PhysicsSystem::Impl {
         rb.SetRecord(r.get());
         Insert(*r);
         records[r->key] = std::move(r);
+        walkStale = true;
     }
 
     static void ApplyParams(PhysicsRecord& r) {
@@ -302,6 +324,7 @@ struct PhysicsSystem::Impl {
         c.SetRecord(r.get());
         Insert(*r);
         records[r->key] = std::move(r);
+        walkStale = true;
     }
 
     void Rebuild() {
@@ -331,7 +354,8 @@ struct PhysicsSystem::Impl {
     }
 
     void PreStep() {
-        for (auto& [key, rp] : records) {
+        Walked();
+        for (PhysicsRecord* rp : walk) {
             PhysicsRecord& r = *rp;
             Object* o = r.object.get();
             if (!o) continue;
@@ -372,9 +396,9 @@ struct PhysicsSystem::Impl {
     }
 
     void PostStep() {
-        for (auto& [key, rp] : records) {
+        Walked();
+        for (PhysicsRecord* rp : walkBodies) {
             PhysicsRecord& r = *rp;
-            if (r.kind != PhysicsRecord::Body) continue;
             Object* o = r.object.get();
             if (!o) continue;
             Transform& t = o->transform();
@@ -409,7 +433,7 @@ struct PhysicsSystem::Impl {
             if ((a->homeKey && a->homeKey == b->key) || (b->homeKey && b->homeKey == a->key))
                 continue;  // own body
             const btManifoldPoint& pt = m->getContactPoint(best);
-            Touch t{a, b, From(pt.getPositionWorldOnB()), From(pt.m_normalWorldOnB)};
+            Touch t{a, b, From(pt.getPositionWorldOnB()), From(pt.m_normalWorldOnB), i};
             if (a->key > b->key) {
                 std::swap(t.a, t.b);
                 t.normal = -t.normal;
@@ -417,13 +441,16 @@ struct PhysicsSystem::Impl {
             now.emplace_back(Key{t.a->key, t.b->key}, t);
         }
         // Several manifolds may join one pair (compound shapes): the first in Bullet's order wins.
-        std::stable_sort(now.begin(), now.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first < y.first : x.second.manifold < y.second.manifold;
+        });
         now.erase(std::unique(now.begin(), now.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; }),
                   now.end());
-        std::vector<Pending> events;
-        std::vector<std::pair<Key, Pair>> next;
+        std::vector<Pending> events = std::move(spareEvents);
+        std::vector<std::pair<Key, Pair>> next = std::move(spareNext);
+        events.clear();
+        next.clear();
         next.reserve(now.size());
         auto old = pairs.begin();
         auto flushOld = [&](const Key* upTo) {
@@ -462,8 +489,12 @@ struct PhysicsSystem::Impl {
             }
         }
         flushOld(nullptr);
-        pairs = std::move(next);
+        pairs.swap(next);
+        next.clear();  // the last step's pairs
+        spareNext = std::move(next);
         for (auto& e : events) Dispatch(e);
+        events.clear();
+        spareEvents = std::move(events);
     }
 
     void Dispatch(const Pending& e) {
@@ -486,10 +517,13 @@ struct PhysicsSystem::Impl {
             if (target == &side.bodyObject && side.bodyObject == side.object) break;
             Object* o = target->get();
             if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
-            std::vector<Ref<Component>> comps;
-            for (auto& c : o->components()) comps.emplace_back(c.get());
-            for (auto& ref : comps) {
-                Component* c = ref.get();
+            // A handler may add components (or be told of another contact): the ones told are
+            // those there now, held in a range of `told` by index.
+            const std::size_t from = told.size();
+            for (auto& c : o->components()) told.emplace_back(c.get());
+            const std::size_t to = told.size();
+            for (std::size_t i = from; i < to; ++i) {
+                Component* c = told[i].get();
                 Object* oth = otherRef.get();
                 if (!c || !oth || !Usable(*c)) continue;
                 switch (ev) {
@@ -507,6 +541,7 @@ struct PhysicsSystem::Impl {
                         break;
                 }
             }
+            told.erase(told.begin() + static_cast<std::ptrdiff_t>(from), told.end());
         }
     }
 };
