@@ -81,6 +81,40 @@ TEST_F(PhysicsTest, TriggerExitWhenTheOtherIsDestroyed) {
     EXPECT_EQ(PhysicsSystem::Of(rt()).contactCount(), 0);
 }
 
+// Throws out whatever enters: destroys and switches it off at once, which closes its contacts
+// while the zone is still being told of the enter, and adds a listener to its own object.
+class Bouncer : public Component {
+    SKY_COMPONENT(Bouncer)
+public:
+    void OnTriggerEnter(Object& o) override {
+        gameObject().AddComponent<ContactLog>().label = "late";
+        runtime().Destroy(o);
+        o.SetActive(false);
+    }
+};
+SKY_REGISTER_COMPONENT(Bouncer);
+
+TEST_F(PhysicsTest, AHandlerThatClosesContactsWhileBeingToldLeavesTheRestTold) {
+    LoadJson(R"({"objects":[
+        {"name":"Zone","components":[{"type":"BoxCollider","isTrigger":true,"size":[2,2,2]},
+            {"type":"Bouncer"},{"type":"ContactLog","label":"zone"},{"type":"ContactLog","label":"zone2"}]},
+        {"name":"Car","tag":"Player","position":[10,0,0],"components":[
+            {"type":"Rigidbody","isKinematic":true},{"type":"SphereCollider","radius":0.5},
+            {"type":"ContactLog","label":"car"}]}]})");
+    Fixed();
+    Find("/Car").transform().SetPosition({0.5f, 0, 0});
+    Fixed();
+    // The exit is told inside the enter, to every listener there by then; the enter goes on to
+    // the listeners there when it began, and the one added meanwhile hears no enter.
+    EXPECT_EQ(log, (std::vector<std::string>{"zone exit Car(Player)", "zone2 exit Car(Player)",
+                                             "late exit Car(Player)", "zone enter Car(Player)",
+                                             "zone2 enter Car(Player)"}));
+    log.clear();
+    Fixed(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(PhysicsSystem::Of(rt()).contactCount(), 0);
+}
+
 TEST_F(PhysicsTest, TriggersNeverTouchTriggers) {
     LoadJson(R"({"objects":[
         {"name":"A","components":[{"type":"Rigidbody","isKinematic":true},
