@@ -4,6 +4,7 @@
 // rectangle); its scale is the object's local scale and its turn is the object's local z
 // rotation (counter-clockwise on the canvas, about the pivot), so tweens move, scale and spin
 // UI like anything else. Children of a turned element turn with it.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct Rect {
                p.y <= y + height;
     }
     Vec2 center() const { return {x + width / 2, y + height / 2}; }
+    // What this rectangle and `b` both cover (nothing: a rectangle of no size at their meeting).
+    Rect Intersect(const Rect& b) const {
+        const float x0 = std::max(x, b.x), y0 = std::max(y, b.y);
+        const float x1 = std::min(x + width, b.x + b.width),
+                    y1 = std::min(y + height, b.y + b.height);
+        return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
 };
 
 // Where an element lies on the canvas: its rectangle as laid out in its parent's frame before

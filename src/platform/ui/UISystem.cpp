@@ -69,15 +69,7 @@ bool UISystem::ClipRect(const Object& o, Rect* clip) {
         auto* m = p->GetComponent<RectMask>();
         auto* prt = p->GetComponent<RectTransform>();
         if (!m || !m->enabled() || !prt) continue;
-        const Rect b = prt->canvasRect();
-        if (!any) {
-            r = b;
-        } else {
-            const float x0 = std::max(r.x, b.x), y0 = std::max(r.y, b.y);
-            const float x1 = std::min(r.x + r.width, b.x + b.width),
-                        y1 = std::min(r.y + r.height, b.y + b.height);
-            r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-        }
+        r = any ? r.Intersect(prt->canvasRect()) : prt->canvasRect();
         any = true;
     }
     if (any && clip) *clip = r;
@@ -249,15 +241,7 @@ bool UISystem::Takes(const Element& e, Vec2 p) const {
     for (int m = e.mask; m >= 0; m = layout_.masks[static_cast<std::size_t>(m)].next) {
         const MaskLink& link = layout_.masks[static_cast<std::size_t>(m)];
         if (!link.mask->enabled()) continue;
-        const Rect& b = link.bounds;
-        if (!any) {
-            r = b;
-        } else {
-            const float x0 = std::max(r.x, b.x), y0 = std::max(r.y, b.y);
-            const float x1 = std::min(r.x + r.width, b.x + b.width),
-                        y1 = std::min(r.y + r.height, b.y + b.height);
-            r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-        }
+        r = any ? r.Intersect(link.bounds) : link.bounds;
         any = true;
     }
     if (any && !r.Contains(p)) return false;
