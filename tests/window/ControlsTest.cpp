@@ -276,6 +276,35 @@ TEST_F(MenuKeysTest, AKeyPressedAndLetGoWithinOneFrameStillFires) {
     EXPECT_EQ(shots(), 1) << "the tapped Space fired once";
 }
 
+TEST(AimAssist, DrawsTheNoseOntoATargetNearItAndLeavesTheRestAlone) {
+    // From the origin, nose along +z (x is right, y up): where the target is, and the turn
+    // (x) and climb (y) the assist asks for.
+    struct Case {
+        const char* what;
+        sky::Vec3 target;
+        float turn, climb;
+    };
+    auto at = [](float rightDeg, float upDeg, float dist) {
+        const float r = glm::radians(rightDeg), u = glm::radians(upDeg);
+        return sky::Vec3(std::sin(r) * std::cos(u), std::sin(u), std::cos(r) * std::cos(u)) * dist;
+    };
+    const Case cases[] = {
+        {"dead ahead", at(0, 0, 200), 0, 0},
+        {"6 degrees right", at(6, 0, 200), 0.4f, 0},
+        {"6 degrees left", at(-6, 0, 200), -0.4f, 0},
+        {"9 degrees up", at(0, 9, 200), 0, 0.3f},
+        {"10 down and 5 right", at(5, -10, 150), 0.33f, -0.33f},
+        {"20 degrees off: not drawn", at(20, 0, 200), 0, 0},
+        {"too far: not drawn", at(3, 0, 400), 0, 0},
+        {"behind: not drawn", at(180, 0, 100), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const sky::Vec2 in = AimAssist(sky::Vec3(0), sky::Vec3(0, 0, 1), c.target);
+        EXPECT_NEAR(in.x, c.turn, 0.02f) << c.what;
+        EXPECT_NEAR(in.y, c.climb, 0.02f) << c.what;
+    }
+}
+
 TEST(KeySteering, EasesInOnTheRoadAndComesBackTwiceAsFast) {
     // Held keys at 60 frames a second: (held, seconds) in turn, and where the wheel is after.
     struct Step {

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/TouchControls.h"
+#include "platform/kits/EnemyAircraft.h"
 #include "platform/kits/FlightModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UISystem.h"
@@ -58,10 +59,48 @@ float FlightAssistTurn(const Object& aircraft, float turn) {
     return std::round(std::clamp(v, -1.f, 1.f) * 100.f) / 100.f;
 }
 
+Vec2 AimAssist(const Vec3& from, const Vec3& nose, const Vec3& aimAt) {
+    constexpr float kCone = 15.f, kRange = 350.f;
+    const Vec3 to = aimAt - from;
+    const float dist = glm::length(to), len = glm::length(nose);
+    if (dist < 1.f || dist > kRange || len < 1e-4f) return {0, 0};
+    const Vec3 dir = to / dist, fwd = nose / len;
+    if (glm::degrees(std::acos(std::clamp(glm::dot(dir, fwd), -1.f, 1.f))) > kCone) return {0, 0};
+    // Climb to the target's elevation (the assist holds climb x 30 degrees); turn toward its
+    // bearing on the ground, a quarter of a second to close the angle.
+    const float climb = glm::degrees(std::asin(std::clamp(dir.y, -1.f, 1.f))) / 30.f;
+    const float bearing = glm::degrees(std::atan2(fwd.z * dir.x - fwd.x * dir.z,  // right +
+                                                  fwd.x * dir.x + fwd.z * dir.z));
+    return {std::clamp(bearing / 15.f, -1.f, 1.f), std::clamp(climb, -1.f, 1.f)};
+}
+
 namespace {
 
 Runtime& Rt() {
     return Runtime::Current();
+}
+
+// Where the guns must point to meet the nearest enemy close to the nose: a jet ahead of itself
+// by the rounds' flight time at its cruise speed, a car where it is. Zero input when none is.
+Vec2 AimAssistFor(const Object& me) {
+    constexpr float kRoundSpeed = 220.f;
+    const Vec3 from = me.transform().position(), nose = me.transform().forward();
+    Vec2 best(0, 0);
+    float bestCos = -2;
+    for (Object* o : Rt().FindObjectsWithTag("Enemy")) {
+        if (!o->activeInHierarchy() || o->destroyed()) continue;
+        Vec3 at = o->transform().position();
+        if (const auto* jet = o->GetComponent<EnemyAircraft>())
+            at += o->transform().forward() * jet->speed * (math::Distance(at, from) / kRoundSpeed);
+        const Vec2 in = AimAssist(from, nose, at);
+        if (in == Vec2(0, 0)) continue;
+        const float c = glm::dot(glm::normalize(at - from), nose);
+        if (c > bestCos) {
+            bestCos = c;
+            best = in;
+        }
+    }
+    return best;
 }
 
 // The element's rectangle on the screen (pixels, y down).
@@ -520,11 +559,23 @@ void Controls::EndFrame(bool keysForGame) {
     if (options_.flightAssist && !rightDown_)
         if (Object* me = Rt().FindWithTag("Player");
             me && me->GetComponent<FlightModel>() && PlayControlsUp()) {
-            const Vec2 s = FlightAssistStick(*me, std::clamp(axes["Mouse Y"], -1.f, 1.f),
-                                             std::clamp(axes["Mouse X"], -1.f, 1.f));
+            float climb = std::clamp(axes["Mouse Y"], -1.f, 1.f),
+                  bank = std::clamp(axes["Mouse X"], -1.f, 1.f),
+                  turn = std::clamp(axes["Horizontal"], -1.f, 1.f);
+            // Firing (a shot in the last 0.6 s: each press fires once) with no key steering,
+            // the nose is drawn onto an enemy close to it.
+            const std::uint64_t ticks = SDL_GetTicks64();
+            if (buttons["Fire1"] || buttons["Fire2"]) fireTicks_ = ticks;
+            const bool firing = fireTicks_ != 0 && ticks - fireTicks_ < 600;
+            if (climb == 0 && bank == 0 && turn == 0 && firing) {
+                const Vec2 aim = AimAssistFor(*me);
+                climb = aim.y;
+                turn = aim.x;
+            }
+            const Vec2 s = FlightAssistStick(*me, climb, bank);
             axes["Mouse X"] = s.x;
             axes["Mouse Y"] = s.y;
-            axes["Horizontal"] = FlightAssistTurn(*me, std::clamp(axes["Horizontal"], -1.f, 1.f));
+            axes["Horizontal"] = FlightAssistTurn(*me, turn);
         }
     // Moving the mouse with the right button held steers the flying form, raw.
     if (rightDown_) {

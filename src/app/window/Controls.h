@@ -29,6 +29,11 @@ sky::Vec2 FlightAssistStick(const sky::Object& aircraft, float climb, float bank
 // The turn control ("Horizontal") that holds a turn of `turn` x 60 degrees a second (-1..1).
 // Steps of 0.01.
 float FlightAssistTurn(const sky::Object& aircraft, float turn);
+// The aim assist, while the flight assist flies and a weapon was fired in the last 0.6 s with no
+// key steering: the climb (y, as for FlightAssistStick) and turn (x, as for FlightAssistTurn)
+// that bring a nose at `from` pointing along `nose` onto `aimAt`, when that is within 15 degrees
+// of the nose and 350 m; zero when it is not.
+sky::Vec2 AimAssist(const sky::Vec3& from, const sky::Vec3& nose, const sky::Vec3& aimAt);
 
 class Controls {
 public:
@@ -115,6 +120,8 @@ private:
     // The keys' steering on the road, eased (see EaseSteer), and when it was last eased.
     float keySteer_ = 0;
     std::uint64_t steerTicks_ = 0;
+    // When a fire button was last down (the aim assist works for a moment after each shot).
+    std::uint64_t fireTicks_ = 0;
     // A key's operations that found no button yet, and until when (the game's unscaled seconds)
     // they are pressed once one comes.
     static constexpr double kPressWait = 1.5;
