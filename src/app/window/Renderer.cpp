@@ -913,9 +913,19 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                 if (tooFar(model)) continue;
                 const int mode = modeOf(mat);
                 if (col.a < 0.999f) {
-                    // See-through: drawn after everything solid, in scene order.
+                    // See-through: drawn after everything solid, in scene order. One the eye is
+                    // in or within 8 m of (a marker of the route the chase view brushes past)
+                    // fades to a quarter, so that it does not veil the view.
+                    Color c = col;
+                    const Vec3 local = Vec3(glm::inverse(model) * glm::vec4(eye, 1));
+                    const Vec3 half =
+                        mr->mesh == sky::Mesh::Cylinder || mr->mesh == sky::Mesh::Capsule
+                            ? Vec3(0.5f, 1.f, 0.5f)
+                            : Vec3(0.5f);
+                    const Vec3 nearest = Vec3(model * glm::vec4(glm::clamp(local, -half, half), 1));
+                    c.a *= std::clamp(glm::length(eye - nearest) / 8.f, 0.25f, 1.f);
                     later.push_back([=, &draw, mesh = mr->mesh] {
-                        draw(mesh, model, col, tex, off, tiling, unlit, mode);
+                        draw(mesh, model, c, tex, off, tiling, unlit, mode);
                     });
                 } else {
                     // Thin flat pieces (the ground, the roads) cast no shadow worth its cost.
