@@ -21,7 +21,7 @@ namespace skyshift {
 
 // One row of a section: what it shows and which setting it changes.
 struct OptionsMenu::Row {
-    enum class Kind { Key, Operation, Pad, Flag, Choice, Volume, Language };
+    enum class Kind { Key, Operation, Pad, PadOperation, Flag, Choice, Volume, Language };
     Row(Kind k, const char* l, std::string setting) : kind(k), label(l), key(std::move(setting)) {}
     Kind kind;
     const char* label;
@@ -83,6 +83,10 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
         R r{Kind::Pad, label, std::string("gamepad.buttons.") + control};
         return r;
     };
+    auto padOp = [](const char* label, const char* operation) {
+        R r{Kind::PadOperation, label, operation};
+        return r;
+    };
     auto flag = [](const char* label, const char* setting, bool byDefault) {
         R r{Kind::Flag, label, setting};
         r.flagDefault = byDefault;
@@ -114,6 +118,8 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
                 pad(SKY_TEXT("Fire guns (gamepad)"), "Fire1"),
                 pad(SKY_TEXT("Fire missiles (gamepad)"), "Fire2"),
                 pad(SKY_TEXT("Next camera (gamepad)"), "C"),
+                padOp(SKY_TEXT("Switch form (gamepad)"), "PT07GamePlay.ChangeMode"),
+                padOp(SKY_TEXT("Respawn (gamepad)"), "PT07GamePlay.Respawn"),
                 flag(SKY_TEXT("Invert pitch"), "invertPitch", false),
                 flag(SKY_TEXT("Flight assist"), "flightAssist", true),
                 choice(SKY_TEXT("Gamepad dead zone"), "gamepad.deadZone",
@@ -288,7 +294,7 @@ std::string OptionsMenu::listening() const {
     const auto rows = SectionRows();
     const std::size_t at = static_cast<std::size_t>(page_ * kRowsPerPage + listeningRow_);
     if (at >= rows.size()) return {};
-    return rows[at].kind == Kind::Pad ? "pad" : "key";
+    return rows[at].kind == Kind::Pad || rows[at].kind == Kind::PadOperation ? "pad" : "key";
 }
 
 std::string OptionsMenu::ValueText(const Row& row) const {
@@ -307,6 +313,12 @@ std::string OptionsMenu::ValueText(const Row& row) const {
         case Kind::Pad: {
             const auto buttons = s.List(row.key);
             return buttons.empty() ? "-" : buttons[0];
+        }
+        case Kind::PadOperation: {
+            for (const std::string& b : s.KeysOf("gamepad.operations"))
+                for (const std::string& o : s.List("gamepad.operations." + b))
+                    if (o == row.key) return b;
+            return "-";
         }
         case Kind::Flag:
             return s.Flag(row.key, row.flagDefault) ? SKY_TEXT("On") : SKY_TEXT("Off");
@@ -426,6 +438,7 @@ void OptionsMenu::Choose(int row) {
             statusLine_ = SKY_TEXT("Press a key. Escape cancels.");
             break;
         case Kind::Pad:
+        case Kind::PadOperation:
             listeningRow_ = row;
             statusLine_ = SKY_TEXT("Press a gamepad button. Back cancels.");
             break;
@@ -516,7 +529,8 @@ bool OptionsMenu::TakeKey(const std::string& key) {
         Show();
         return true;
     }
-    if (fromPad != (r.kind == Kind::Pad)) return true;  // still listening for the other kind
+    const bool padRow = r.kind == Kind::Pad || r.kind == Kind::PadOperation;
+    if (fromPad != padRow) return true;  // still listening for the other kind
     if (key.empty() || key.size() > 40) {
         log::Warn("options: {} is not a key name", key);
         return true;
@@ -587,14 +601,32 @@ void OptionsMenu::Bind(const Row& row, const std::string& key) {
 void OptionsMenu::BindPad(const Row& row, const std::string& button) {
     Settings& s = TheSettings();
     const std::string old = ValueText(row);
+    // Gives a pad row the button `to`: a control's list is that button, an operation leaves the
+    // button it was on for `to`'s.
+    auto give = [&](const Row& r, const std::string& to) {
+        if (r.kind == Kind::Pad) {
+            s.ChangeList(r.key, {to});
+            return;
+        }
+        if (const std::string now = ValueText(r); now != "-") {
+            auto ops = s.List("gamepad.operations." + now);
+            std::erase(ops, r.key);
+            s.ChangeList("gamepad.operations." + now, ops);
+        }
+        auto ops = s.List("gamepad.operations." + to);
+        ops.push_back(r.key);
+        s.ChangeList("gamepad.operations." + to, ops);
+    };
     s.Hold();
     std::string movedFrom;
+    // Another row on the button takes this row's old one in exchange.
     for (const Row& other : SectionRows())
-        if (other.kind == Kind::Pad && other.key != row.key && ValueText(other) == button) {
-            s.ChangeList(other.key, {old == "-" ? button : old});
+        if ((other.kind == Kind::Pad || other.kind == Kind::PadOperation) && other.key != row.key &&
+            ValueText(other) == button) {
+            give(other, old == "-" ? button : old);
             movedFrom = other.label;
         }
-    s.ChangeList(row.key, {button});
+    give(row, button);
     s.Release();
     statusLine_ = movedFrom.empty()
                       ? std::string()

@@ -252,6 +252,42 @@ TEST_F(MenuKeysTest, TheBriefingAndEndPanelsTakeTheFocusAndTheDrivingControlsTak
     EXPECT_EQ(FocusedName(), "Menu");
 }
 
+// In play the pad's X switches the form, as Tab does, through the switch button; a button
+// rebound in "gamepad.operations" does it instead, and X then no longer does.
+TEST_F(MenuKeysTest, APadButtonSwitchesTheFormInPlayAndCanBeRebound) {
+    Open("GamePlay");
+    Key(SDLK_RETURN);  // the briefing's Start
+    for (int i = 0; i < 60; ++i) Frame();
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Frame();
+    auto press = [&](SDL_GameControllerButton b) {
+        SDL_JoystickSetVirtualButton(pad, b, 1);
+        Frame();
+        SDL_JoystickSetVirtualButton(pad, b, 0);
+        for (int i = 0; i < 30; ++i) Frame();
+    };
+    Manager& m = Manager::Instance();
+    ASSERT_FALSE(m.isFly);
+    press(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_TRUE(m.isFly) << events_.str();
+    press(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_FALSE(m.isFly);
+    sky::Settings& s = sky::Settings::Of(game_->rt());
+    s.ChangeList("gamepad.operations.x", {});
+    s.ChangeList("gamepad.operations.rightshoulder", {"PT07GamePlay.ChangeMode"});
+    controls_->Reload(s.raw, Controls::Options{});
+    press(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_FALSE(m.isFly);
+    press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    EXPECT_TRUE(m.isFly);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+}
+
 TEST_F(MenuKeysTest, AKeyPressedAndLetGoWithinOneFrameStillFires) {
     Open("GamePlay");
     Key(SDLK_RETURN);  // the briefing's Start

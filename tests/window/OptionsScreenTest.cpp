@@ -313,6 +313,41 @@ TEST_F(OptionsScreenTest, TheLanguageFollowsTheSystemUntilOneIsChosen) {
     }
 }
 
+// The pad's switch form and respawn are rows like the pad's controls: a button another row has
+// moves over in exchange, between controls and operations alike.
+TEST_F(OptionsScreenTest, ThePadsOperationsRebindAndTradeButtonsWithItsControls) {
+    Start();
+    auto run = [&](const char* cmd, std::vector<std::string> args) {
+        return con_->Run(console::Command{cmd, std::move(args), 0});
+    };
+    run("tap", {"OptionsMenu.Open"});
+    run("tap", {"OptionsMenu.NextPage"});
+    run("tap", {"OptionsMenu.NextPage"});
+    auto value = [&](int row) {
+        return Find(kPanel + "/Row" + std::to_string(row) + "/Value/Label")
+            .GetComponent<sky::Text>()
+            ->text;
+    };
+    EXPECT_EQ(value(2), "x");  // Switch form (gamepad)
+    EXPECT_EQ(value(3), "leftshoulder");
+    run("tap", {"OptionsMenu.Choose", "1"});
+    EXPECT_EQ(menu().listening(), "pad");
+    run("bind", {"pad a"});  // Fire guns' button
+    EXPECT_EQ(settings().List("gamepad.operations.a"),
+              (std::vector<std::string>{"PT07GamePlay.ChangeMode"}));
+    EXPECT_EQ(settings().List("gamepad.buttons.Fire1"), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(settings().List("gamepad.operations.x").empty());
+    EXPECT_EQ(Status(), "a was on Fire guns (gamepad): that now has x.");
+    run("tap", {"OptionsMenu.Choose", "2"});
+    run("bind", {"pad a"});  // respawn takes it from switch form, which takes leftshoulder
+    EXPECT_EQ(settings().List("gamepad.operations.a"),
+              (std::vector<std::string>{"PT07GamePlay.Respawn"}));
+    EXPECT_EQ(settings().List("gamepad.operations.leftshoulder"),
+              (std::vector<std::string>{"PT07GamePlay.ChangeMode"}));
+    EXPECT_EQ(value(2), "leftshoulder");
+    EXPECT_EQ(value(3), "a");
+}
+
 TEST_F(OptionsScreenTest, ResetControlsGivesBackTheDefaultsAndADamagedFileIsKeptAside) {
     std::ofstream(dir_ / "settings.json") << "{\"invertPitch\": tru";
     Start();

@@ -146,6 +146,7 @@ void Controls::Reload(const std::string& rawSettings, Options options) {
     keys_.clear();
     opKeys_.clear();
     padButtons_.clear();
+    padOps_.clear();
     ReadBindings(rawSettings);
 }
 
@@ -164,8 +165,21 @@ void Controls::ReadBindings(const std::string& rawSettings) {
         return;  // the settings loader has reported it
     }
     const nlohmann::json* pad = nullptr;
-    if (auto g = all.find("gamepad"); g != all.end() && g->is_object())
+    if (auto g = all.find("gamepad"); g != all.end() && g->is_object()) {
         if (auto b = g->find("buttons"); b != g->end() && b->is_object()) pad = &*b;
+        // "operations": a button's name and the screen buttons it presses in play.
+        if (auto o = g->find("operations"); o != g->end() && o->is_object())
+            for (auto& [name, ops] : o->items()) {
+                if (name == "comment" || !ops.is_array()) continue;
+                const auto b = SDL_GameControllerGetButtonFromString(name.c_str());
+                if (b == SDL_CONTROLLER_BUTTON_INVALID) {
+                    log::Warn("settings: gamepad.operations: {} is not a gamepad button", name);
+                    continue;
+                }
+                for (auto& op : ops)
+                    if (op.is_string()) padOps_[b].push_back(op.get<std::string>());
+            }
+    }
     if (pad)
         for (auto& [control, list] : pad->items()) {
             if (control == "comment" || !list.is_array()) continue;
@@ -443,24 +457,28 @@ void Controls::Handle(const SDL_Event& e, bool mouseForGame) {
                 break;
             }
             const bool play = PlayControlsUp();
-            if (b == SDL_CONTROLLER_BUTTON_START)
+            if (b == SDL_CONTROLLER_BUTTON_START) {
                 play ? Back() : Confirm();
-            else if (b == SDL_CONTROLLER_BUTTON_BACK)
+            } else if (b == SDL_CONTROLLER_BUTTON_BACK) {
                 Back();
-            else if (play)
+            } else if (play) {
+                // In play a button bound to an operation presses its screen button (switch
+                // form, respawn), as the keyboard's operation keys do.
+                if (auto it = padOps_.find(b); it != padOps_.end()) PressFirst(it->second);
                 break;
-            else if (b == SDL_CONTROLLER_BUTTON_A)
+            } else if (b == SDL_CONTROLLER_BUTTON_A) {
                 Confirm();
-            else if (b == SDL_CONTROLLER_BUTTON_B)
+            } else if (b == SDL_CONTROLLER_BUTTON_B) {
                 Back();
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_UP)
+            } else if (b == SDL_CONTROLLER_BUTTON_DPAD_UP) {
                 Navigate({0, -1});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+            } else if (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN) {
                 Navigate({0, 1});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT)
+            } else if (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT) {
                 Navigate({-1, 0});
-            else if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+            } else if (b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
                 Navigate({1, 0});
+            }
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:

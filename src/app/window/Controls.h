@@ -101,6 +101,8 @@ private:
     std::map<std::string, std::vector<std::string>> opKeys_;  // key name: operations to press
     // Pad button: the button controls it feeds (from the settings' "gamepad.buttons").
     std::map<SDL_GameControllerButton, std::vector<std::string>> padButtons_;
+    // Pad buttons that press a screen button in play, by its operation ("gamepad.operations").
+    std::map<SDL_GameControllerButton, std::vector<std::string>> padOps_;
     // Hold-to-toggle: held controls switched on, and whether their input was down last frame.
     std::map<std::string, bool> toggledOn_, toggleWasDown_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
