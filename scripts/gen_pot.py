@@ -88,6 +88,10 @@ NOTES = {
            "its distance in metres: an enemy car. Lower case, short.",
     "Next spin in {}": "The daily wheel: {} is the time until the next spin (hours:minutes:seconds).",
     "Spin now!": "The daily wheel: a spin is waiting.",
+    **{k: "A key of the keyboard, by the name its cap shows (Shift, Ctrl and Alt as your "
+          "keyboards label them); shown as a binding's value." for k in
+       ("Space", "Left Shift", "Right Shift", "Left Ctrl", "Right Ctrl", "Left Alt", "Return",
+        "Escape", "Tab", "Backspace")},
     "UI scale": "The size of menus, buttons and texts on the screen, in per cent.",
 }
 

@@ -52,6 +52,38 @@ bool KeptForMenus(const std::string& key) {
     return false;
 }
 
+// The keys a binding shows most, named in the player's language (a value shown is translated as
+// it is drawn); any other key shows by SDL's name, as the keyboard's caps print it.
+constexpr const char* kKeyNames[] = {
+    SKY_TEXT("Space"),      SKY_TEXT("Left Shift"), SKY_TEXT("Right Shift"), SKY_TEXT("Left Ctrl"),
+    SKY_TEXT("Right Ctrl"), SKY_TEXT("Left Alt"),   SKY_TEXT("Return"),      SKY_TEXT("Escape"),
+    SKY_TEXT("Tab"),        SKY_TEXT("Backspace")};
+
+// A key's name for a sentence (the status line).
+std::string KeyName(const std::string& key) {
+    for (const char* k : kKeyNames)
+        if (key == k) return Tr(key);
+    return key;
+}
+
+// A pad button as the pad's own caps print it (SDL names them "a", "leftshoulder"...).
+std::string PadName(const std::string& button) {
+    static const std::pair<const char*, const char*> names[] = {{"a", "A"},
+                                                                {"b", "B"},
+                                                                {"x", "X"},
+                                                                {"y", "Y"},
+                                                                {"leftshoulder", "LB"},
+                                                                {"rightshoulder", "RB"},
+                                                                {"leftstick", "LS"},
+                                                                {"rightstick", "RS"},
+                                                                {"back", "Back"},
+                                                                {"start", "Start"},
+                                                                {"guide", "Guide"}};
+    for (const auto& [sdl, shown] : names)
+        if (button == sdl) return shown;
+    return button;
+}
+
 constexpr const char* kSectionNames[] = {SKY_TEXT("CONTROLS"), SKY_TEXT("SOUND"),
                                          SKY_TEXT("DISPLAY"), SKY_TEXT("ACCESSIBILITY"),
                                          SKY_TEXT("LANGUAGE")};
@@ -363,7 +395,8 @@ void OptionsMenu::Show() {
             r.kind == Kind::Choice || r.kind == Kind::Volume || r.kind == Kind::Language;
         e.less->SetActive(arrows);
         e.more->SetActive(arrows);
-        e.valueText->text = listeningRow_ == i ? "..." : ValueText(r);
+        const bool pad = r.kind == Kind::Pad || r.kind == Kind::PadOperation;
+        e.valueText->text = listeningRow_ == i ? "..." : pad ? PadName(ValueText(r)) : ValueText(r);
     }
     pageText_->text = pages > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages) : "";
     pagePrev_->SetActive(pages > 1);
@@ -538,7 +571,7 @@ bool OptionsMenu::TakeKey(const std::string& key) {
     if (fromPad)
         BindPad(r, key.substr(4));
     else if (KeptForMenus(key))
-        statusLine_ = Fill(Tr("{} is kept for the menus."), {key});
+        statusLine_ = Fill(Tr("{} is kept for the menus."), {KeyName(key)});
     else
         Bind(r, key);
     listeningRow_ = -1;
@@ -593,9 +626,9 @@ void OptionsMenu::Bind(const Row& row, const std::string& key) {
         s.ChangeList("bindings.operations." + key, now);
     }
     s.Release();
-    statusLine_ = movedFrom.empty()
-                      ? std::string()
-                      : Fill(Tr("{} was on {}: that now has {}."), {key, Tr(movedFrom), old});
+    statusLine_ = movedFrom.empty() ? std::string()
+                                    : Fill(Tr("{} was on {}: that now has {}."),
+                                           {KeyName(key), Tr(movedFrom), KeyName(old)});
 }
 
 void OptionsMenu::BindPad(const Row& row, const std::string& button) {
@@ -628,9 +661,9 @@ void OptionsMenu::BindPad(const Row& row, const std::string& button) {
         }
     give(row, button);
     s.Release();
-    statusLine_ = movedFrom.empty()
-                      ? std::string()
-                      : Fill(Tr("{} was on {}: that now has {}."), {button, Tr(movedFrom), old});
+    statusLine_ = movedFrom.empty() ? std::string()
+                                    : Fill(Tr("{} was on {}: that now has {}."),
+                                           {PadName(button), Tr(movedFrom), PadName(old)});
 }
 
 // --- the settings the game reads ---------------------------------------------------------

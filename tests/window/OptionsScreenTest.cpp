@@ -240,7 +240,7 @@ TEST_F(OptionsScreenTest, WalkedWithTheGamepadOnlyEveryChangeIsKeptAfterARestart
     Pad(SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(settings().List("gamepad.buttons.Fire1"), (std::vector<std::string>{"b"}));
     EXPECT_EQ(settings().List("gamepad.buttons.Fire2"), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(Status(), "b was on Fire missiles (gamepad): that now has a.");
+    EXPECT_EQ(Status(), "B was on Fire missiles (gamepad): that now has A.");
     PressOn(kPanel + "/Tab2", true);
     PressOn(kPanel + "/Row1/Less", true);
     EXPECT_FLOAT_EQ(Volume(), 0.9f);
@@ -328,8 +328,8 @@ TEST_F(OptionsScreenTest, ThePadsOperationsRebindAndTradeButtonsWithItsControls)
             .GetComponent<sky::Text>()
             ->text;
     };
-    EXPECT_EQ(value(2), "x");  // Switch form (gamepad)
-    EXPECT_EQ(value(3), "leftshoulder");
+    EXPECT_EQ(value(2), "X");  // Switch form (gamepad)
+    EXPECT_EQ(value(3), "LB");
     run("tap", {"OptionsMenu.Choose", "1"});
     EXPECT_EQ(menu().listening(), "pad");
     run("bind", {"pad a"});  // Fire guns' button
@@ -337,15 +337,15 @@ TEST_F(OptionsScreenTest, ThePadsOperationsRebindAndTradeButtonsWithItsControls)
               (std::vector<std::string>{"PT07GamePlay.ChangeMode"}));
     EXPECT_EQ(settings().List("gamepad.buttons.Fire1"), (std::vector<std::string>{"x"}));
     EXPECT_TRUE(settings().List("gamepad.operations.x").empty());
-    EXPECT_EQ(Status(), "a was on Fire guns (gamepad): that now has x.");
+    EXPECT_EQ(Status(), "A was on Fire guns (gamepad): that now has X.");
     run("tap", {"OptionsMenu.Choose", "2"});
     run("bind", {"pad a"});  // respawn takes it from switch form, which takes leftshoulder
     EXPECT_EQ(settings().List("gamepad.operations.a"),
               (std::vector<std::string>{"PT07GamePlay.Respawn"}));
     EXPECT_EQ(settings().List("gamepad.operations.leftshoulder"),
               (std::vector<std::string>{"PT07GamePlay.ChangeMode"}));
-    EXPECT_EQ(value(2), "leftshoulder");
-    EXPECT_EQ(value(3), "a");
+    EXPECT_EQ(value(2), "LB");
+    EXPECT_EQ(value(3), "A");
 }
 
 TEST_F(OptionsScreenTest, ResetControlsGivesBackTheDefaultsAndADamagedFileIsKeptAside) {
