@@ -78,5 +78,46 @@ TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
     fs::remove(script, ec);
 }
 
+// A run that ends with input queued for a frame it never steps (the window closed between its
+// frames, the mouse moved on the way to the close button): that input had no effect, so the
+// recording leaves it out and the replay ends where the run did.
+TEST(QueuedInput, InputAfterTheLastFrameIsNotReplayed) {
+    const fs::path script = fs::temp_directory_path() /
+                            ("skyshift-unstepped-" + std::to_string(::getpid()) + ".replay");
+    nlohmann::json recorded;
+    {
+        e2e::Run run;
+        ASSERT_TRUE(run.ok());
+        auto& con = run.console();
+        console::Recorder rec;
+        std::string err;
+        ASSERT_TRUE(rec.Open(script, &err)) << err;
+        rec.Attach(con, run.host().startStore());
+        ASSERT_EQ(run.Play("until-scene MainMenu 10\nwait 1\n"), 0);
+        EXPECT_TRUE(con.Queue(Command{"mouse", {"266", "279", "up"}}));
+        con.Frame();
+        EXPECT_TRUE(con.Queue(Command{"mouse", {"900", "20", "up"}}));
+        EXPECT_TRUE(con.Queue(Command{"axis", {"Horizontal", "1"}}));
+        rec.Finish();
+        con.Run(Command{"state", {}});
+        recorded = run.Inspected("state");
+    }
+    const auto lines = ScriptLines(script);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "state");
+    EXPECT_EQ(lines[lines.size() - 2], "mouse 266 279 up");
+
+    e2e::Run replay;
+    ASSERT_TRUE(replay.ok());
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(replay.Play(text.str()), 0) << replay.Dump();
+    EXPECT_EQ(replay.Inspected("state")["frame"], recorded["frame"]);
+    EXPECT_EQ(replay.Inspected("state")["digest"], recorded["digest"]);
+    std::error_code ec;
+    fs::remove(script, ec);
+}
+
 }  // namespace
 }  // namespace skyshift::e2e

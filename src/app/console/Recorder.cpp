@@ -111,6 +111,16 @@ void Recorder::Write(const Command& c, std::uint64_t frame, bool ranFrame) {
 
 void Recorder::Finish() {
     if (finished_ || !console_) return;
+    if (!gathered_.empty() && gatheredFrame_ > console_->frame()) {
+        // Input for a frame the run never stepped (a window closed between its frames, the mouse
+        // on its way to the close button): it changed nothing, so a replay must not run it, nor
+        // the frame it would take. Kept as a comment, for whoever reads the script.
+        std::string line = gathered_.front();
+        for (std::size_t k = 1; k < gathered_.size(); ++k) line += " ; " + gathered_[k];
+        FillTo(console_->frame());
+        out_ << "# given after the last frame, so never run: " << line << "\n";
+        gathered_.clear();
+    }
     Flush();
     FillTo(console_->frame());
     out_ << "state\n";

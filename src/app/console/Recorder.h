@@ -24,7 +24,8 @@ public:
     // when the run began, before anything ran (GameHost::startStore()); the script lists them, so a
     // replay starts from the same store. None: a fresh store.
     void Attach(Console& console, const std::vector<sky::PreferenceStore::Entry>& startStore);
-    // Ends the script at the console's current frame with a `state` line.
+    // Ends the script at the console's current frame with a `state` line. Input given for a frame
+    // that never ran (the run ended first) is left out, as a comment.
     void Finish();
     // A command as a script line (with the commands that share its frame).
     static std::string Line(const Command& c);
