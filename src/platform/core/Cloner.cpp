@@ -29,6 +29,7 @@ private:
         dst.transform_.SetLocalRotation(src.transform_.localRotation());
         dst.transform_.SetLocalScale(src.transform_.localScale());
         (parent ? parent->children_ : scene.roots_).push_back(std::move(own));
+        if (!parent && &scene == rt_.active_.get()) rt_.NoteAppended(dst);
         objs_[&src] = &dst;
         for (auto& c : src.components_) {
             if (c->destroyed_) continue;
@@ -112,7 +113,7 @@ Object& Runtime::Instantiate(const Object& original, Object* parent) {
         BuildScope building(*this);
         Scene& scene = parent ? *parent->scene_ : *active_;
         copy = &Cloner(*this).Copy(original, parent, scene);
-        MarkDirty();
+        NoteAdded(*copy);
     }
     if (!building()) ActivateTrees({copy});
     return *copy;
@@ -127,7 +128,7 @@ Object& Runtime::Instantiate(const Object& original, const Vec3& position, const
         copy = &Cloner(*this).Copy(original, parent, scene);
         copy->transform().SetPosition(position);
         copy->transform().SetRotation(rotation);
-        MarkDirty();
+        NoteAdded(*copy);
     }
     if (!building()) ActivateTrees({copy});
     return *copy;

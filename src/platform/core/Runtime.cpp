@@ -81,7 +81,10 @@ Object& Runtime::CreateObject(std::string name, Object* parent) {
         o->scene_ = active_.get();
         active_->roots_.push_back(std::move(o));
     }
-    MarkDirty();
+    if (parent)
+        NoteAdded(*parent);
+    else
+        NoteAppended(ref);
     ref.activeSelf_ = true;
     OnActivationChanged(ref);
     return ref;
@@ -251,7 +254,7 @@ Object* Scene::FindByName(std::string_view name, bool activeOnly) const {
 // --- lifecycle ---------------------------------------------------------------------------
 
 void Runtime::OnComponentAttached(Component& c) {
-    MarkDirty();
+    NoteAdded(c.gameObject());
     if (building_ > 0) return;
     Object& o = c.gameObject();
     if (!o.activeInHierarchy() || o.destroyed()) return;
@@ -365,24 +368,97 @@ void Runtime::CollectActivation(Object& root, std::vector<Object*>& turnedOn,
     walk(walk, root, parentActive);
 }
 
-const std::vector<Component*>& Runtime::ordered() {
+void Runtime::ordered() {
     if (dirty_) {
-        order_.clear();
         for (auto& l : phaseLists_) l.clear();
-        for (Scene* s : {active_.get(), persistent_.get()})
-            for (auto& r : s->roots_) CollectOrder(*r);
+        for (auto& r : active_->roots_) CollectOrder(*r, phaseLists_);
+        for (int b = 0; b < 4; ++b) activeEnd_[b] = phaseLists_[b].size();
+        for (auto& r : persistent_->roots_) CollectOrder(*r, phaseLists_);
         dirty_ = false;
+        appended_.clear();
+        return;
     }
-    return order_;
+    if (appended_.empty()) return;
+    // The trees added are to be the last roots of the active scene, in the order they came:
+    // where one was moved since (a new parent, another scene), the lists are made again.
+    const auto& roots = active_->roots_;
+    std::size_t live = 0;
+    for (const auto& r : appended_) live += r ? 1 : 0;
+    bool inPlace = live <= roots.size();
+    for (std::size_t k = 0, at = roots.size() - live; inPlace && k < appended_.size(); ++k)
+        if (const Object* o = appended_[k].get()) inPlace = roots[at++].get() == o;
+    if (!inPlace) {
+        dirty_ = true;
+        ordered();
+        return;
+    }
+    for (auto& l : scratch_) l.clear();
+    for (auto& r : appended_)
+        if (Object* o = r.get()) CollectOrder(*o, scratch_);
+    appended_.clear();
+    for (int b = 0; b < 4; ++b) {
+        if (scratch_[b].empty()) continue;
+        auto& l = phaseLists_[b];
+        l.insert(l.begin() + static_cast<std::ptrdiff_t>(activeEnd_[b]), scratch_[b].begin(),
+                 scratch_[b].end());
+        activeEnd_[b] += scratch_[b].size();
+    }
 }
 
-void Runtime::CollectOrder(Object& o) {
-    for (auto& c : o.components_) {
-        order_.push_back(c.get());
+void Runtime::CollectOrder(Object& o, std::vector<Component*> (&into)[4]) {
+    for (auto& c : o.components_)
         for (int b = 0; b < 4; ++b)
-            if (c->phases_ & (1u << b)) phaseLists_[b].push_back(c.get());
+            if (c->phases_ & (1u << b)) into[b].push_back(c.get());
+    for (auto& ch : o.children_) CollectOrder(*ch, into);
+}
+
+void Runtime::NoteAppended(Object& root) {
+    if (!dirty_) appended_.emplace_back(&root);
+    NoteStructure();
+}
+
+bool Runtime::InAppendedTree(const Object& o) const {
+    if (dirty_) return true;
+    const Object* root = &o;
+    while (root->parent_) root = root->parent_;
+    if (root->scene_ != active_.get()) return false;
+    for (const auto& r : appended_)
+        if (r.get() == root) return true;
+    return false;
+}
+
+void Runtime::CollectFreed(const Object& tree) {
+    if (dirty_) return;
+    for (const auto& c : tree.components_) {
+        freed_.push_back(c.get());
+        freedPhases_ |= c->phases_;
     }
-    for (auto& ch : o.children_) CollectOrder(*ch);
+    for (const auto& ch : tree.children_) CollectFreed(*ch);
+}
+
+// Freed components leave the lists before anything reads them again (the next phase) and before
+// a block of theirs can be given to a component the lists already hold (only a phase adds to
+// them, and none runs while destroys are flushed).
+void Runtime::DropFreed() {
+    if (!dirty_ && !freed_.empty()) {
+        std::sort(freed_.begin(), freed_.end());
+        for (int b = 0; b < 4; ++b) {
+            if (!(freedPhases_ & (1u << b))) continue;
+            auto& l = phaseLists_[b];
+            const std::size_t end = activeEnd_[b];
+            std::size_t kept = 0;
+            std::size_t keptActive = 0;
+            for (std::size_t i = 0; i < l.size(); ++i) {
+                if (std::binary_search(freed_.begin(), freed_.end(), l[i])) continue;
+                if (i < end) ++keptActive;
+                l[kept++] = l[i];
+            }
+            l.resize(kept);
+            activeEnd_[b] = keptActive;
+        }
+    }
+    freed_.clear();
+    freedPhases_ = 0;
 }
 
 void Runtime::RunStarts() {
@@ -768,10 +844,15 @@ void Runtime::FlushDestroys() {
             if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
             c->destroyed_ = true;
             StopRoutines(*c);  // before it is freed: the routine pass does not look at owners
+            if (!dirty_) {
+                freed_.push_back(c);
+                freedPhases_ |= c->phases_;
+            }
             auto& v = c->object_->components_;
             std::erase_if(v, [c](auto& p) { return p.get() == c; });
-            MarkDirty();
+            NoteStructure();
         }
+        DropFreed();
         auto objs = std::move(destroyObjects_);
         destroyObjects_.clear();
         DestroyBatch(objs);
@@ -811,14 +892,16 @@ void Runtime::DestroyBatch(std::vector<Ref<Object>>& objs) {
         Object* o = objs[k].get();
         if (!o) continue;  // inside a tree freed before it
         TearDown(*o);
+        CollectFreed(*o);
         if (top[k]) {
             taken[k].reset();
         } else {
             auto& from = o->parent_ ? o->parent_->children_ : o->scene_->roots_;
             std::erase_if(from, [o](auto& p) { return p.get() == o; });
         }
-        MarkDirty();
+        NoteStructure();
     }
+    DropFreed();
 }
 
 // A scene registered again under the same name replaces the earlier one and keeps its index.

@@ -215,8 +215,8 @@ public:
     }
     void ReportStopped(const Component* who, std::string_view operation, const std::exception& e);
 
-    // Components in scene order (depth-first, file order), rebuilt after structural changes.
-    const std::vector<Component*>& ordered();
+    // Brings the phase lists (components in scene order: depth first, file order) up to date.
+    void ordered();
 
     // Changes whenever something may have changed what a UI element covers or whether it is
     // there: objects created, destroyed, moved in the hierarchy or (de)activated, components
@@ -237,11 +237,32 @@ private:
     void OnActivationChanged(Object& root);
     void OnComponentEnabledChanged(Component& c);
     void OnTagChanged(Object& o, const std::string& oldTag);
+    // The scene's structure changed: what follows from it is made again (the phase lists from a
+    // walk of both scenes, the objects' numbers, the UI's layout).
     void MarkDirty() {
         dirty_ = true;
+        NoteStructure();
+    }
+    // The same where the phase lists are kept up to date without a walk.
+    void NoteStructure() {
         numbersDirty_ = true;
         ++layoutStamp_;
     }
+    // The phase lists without a walk of the scene, for the two common changes. A tree added at
+    // the end of the active scene (a new root object, a copy of a prefab) is walked alone when
+    // the lists are next read, and goes where the active scene's part of them ends; until then
+    // objects and components may be added to it. Components freed are taken out of the lists at
+    // once, before their memory can be handed out again. Anything else walks the whole scene.
+    void NoteAppended(Object& root);
+    bool InAppendedTree(const Object& o) const;  // also when the lists are to be made again
+    void NoteAdded(const Object& o) {
+        if (InAppendedTree(o))
+            NoteStructure();
+        else
+            MarkDirty();
+    }
+    void CollectFreed(const Object& tree);  // its components, to be dropped from the lists
+    void DropFreed();
     // An object tree moved to another place in scene order (a new parent, the persistent scene).
     void NoteReorder() {
         MarkDirty();
@@ -327,7 +348,7 @@ private:
     void FlushSceneChange();
     void SwitchTo(std::unique_ptr<Scene> scene);
     void TearDown(Object& o);
-    void CollectOrder(Object& o);
+    void CollectOrder(Object& o, std::vector<Component*> (&into)[4]);
     void QueueStart(Component& c);
     void KillRoutinesOf(Object& o);
     void Wake(const std::vector<Object*>& turnedOn);
@@ -345,9 +366,13 @@ private:
     GameClock clock_;
     bool quit_ = false;
 
-    std::vector<Component*> order_;
     std::vector<Component*> phaseLists_[4];
+    std::size_t activeEnd_[4] = {};  // where each list's part for the active scene ends
     bool dirty_ = true;
+    std::vector<Ref<Object>> appended_;  // trees added since the lists were brought up to date
+    std::vector<Component*> freed_;
+    unsigned freedPhases_ = 0;
+    std::vector<Component*> scratch_[4];
     std::uint64_t layoutStamp_ = 0;
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Object>> destroyObjects_;

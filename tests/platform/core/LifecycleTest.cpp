@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "platform/core/Registry.h"
 #include "platform/tween/Tween.h"
@@ -302,6 +303,13 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.OnDestroy"), 1);
 }
 
+// A size of its own, so the blocks this test sees are its own whatever ran before it.
+class Padded : public Component {
+    SKY_COMPONENT(Padded)
+public:
+    char bytes[600] = {};
+};
+
 // Too big for the component pool's blocks: it comes from the heap and goes back there.
 class Bulky : public Component {
     SKY_COMPONENT(Bulky)
@@ -314,14 +322,14 @@ TEST_F(LifecycleTest, ComponentsMadeTogetherSitSideBySideAndFreedOnesAreReused) 
     const std::size_t liveBefore = detail::ComponentPool::liveBlocks();
     std::size_t chunksAfterFirst = 0;
     for (int cycle = 0; cycle < 20; ++cycle) {
-        std::vector<Recorder*> made;
+        std::vector<Padded*> made;
         Object& holder = Create("Holder");
-        for (int i = 0; i < 300; ++i) made.push_back(&holder.AddComponent<Recorder>());
+        for (int i = 0; i < 300; ++i) made.push_back(&holder.AddComponent<Padded>());
         auto& bulky = holder.AddComponent<Bulky>();
         // Fresh blocks are carved one after another, and freed ones come back in the reverse
         // order of their freeing: either way side by side (a chunk's end may fall in between).
         const auto block = static_cast<std::ptrdiff_t>(
-            (sizeof(Recorder) + detail::ComponentPool::kGrain - 1) / detail::ComponentPool::kGrain *
+            (sizeof(Padded) + detail::ComponentPool::kGrain - 1) / detail::ComponentPool::kGrain *
             detail::ComponentPool::kGrain);
         int adjacent = 0;
         for (std::size_t i = 1; i < made.size(); ++i) {
@@ -342,6 +350,92 @@ TEST_F(LifecycleTest, ComponentsMadeTogetherSitSideBySideAndFreedOnesAreReused) 
         if (cycle == 0) chunksAfterFirst = detail::ComponentPool::chunks();
     }
     EXPECT_EQ(detail::ComponentPool::chunks(), chunksAfterFirst);
+}
+
+// Counts its own steps into the shared trace; what the frame calls, in the order it calls it.
+std::vector<const Component*> gSteps;
+class Stepper : public Component {
+    SKY_COMPONENT(Stepper)
+public:
+    int late = 0;
+    void Update() override { gSteps.push_back(this); }
+    void LateUpdate() override { ++late; }
+};
+SKY_REGISTER_COMPONENT(Stepper);
+
+// The phase lists are kept without a walk of the scene for new trees at the end of the active
+// scene and for what is freed; whatever happens to the scene, a frame still steps every
+// component in scene order, exactly once, and none that is gone.
+TEST_F(LifecycleTest, TheFrameStepsInSceneOrderWhateverChangesTheScene) {
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) {
+        return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng));
+    };
+    Object& kept = Create("Kept");
+    kept.AddComponent<Stepper>();
+    rt().DontDestroyOnLoad(kept);
+    for (int i = 0; i < 5; ++i) Create("Start").AddComponent<Stepper>();
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Object*> objects;
+        rt().ForEachObject([&](Object& o) {
+            if (o.destroyed()) return;
+            objects.push_back(&o);
+        });
+        const int changes = 1 + static_cast<int>(pick(4));
+        for (int n = 0; n < changes && !objects.empty(); ++n) {
+            Object& o = *objects[pick(objects.size())];
+            Object& to = *objects[pick(objects.size())];
+            if (o.destroyed() || to.destroyed()) continue;  // earlier in this round
+            bool toInside = false;                          // `to` is `o` or below it
+            for (Object* up = &to; up && !toInside; up = up->parent()) toInside = up == &o;
+            switch (objects.size() > 120 ? 5 : pick(9)) {
+                case 0:
+                    Create("Root").AddComponent<Stepper>();
+                    break;
+                case 1: {
+                    Object& root = Create("Tree");
+                    Create("Leaf", &root).AddComponent<Stepper>();
+                    root.AddComponent<Stepper>();
+                    break;
+                }
+                case 2:
+                    Create("Child", &o).AddComponent<Stepper>();
+                    break;
+                case 3:
+                    o.AddComponent<Stepper>();
+                    break;
+                case 4: {
+                    Object& copy = rt().Instantiate(o, toInside || pick(2) ? nullptr : &to);
+                    if (pick(2)) Create("InCopy", &copy).AddComponent<Stepper>();
+                    break;
+                }
+                case 5:
+                    if (&o != &kept) rt().Destroy(o);
+                    break;
+                case 6:
+                    if (!o.components().empty())
+                        rt().Destroy(*o.components()[pick(o.components().size())]);
+                    break;
+                case 7:
+                    if (toInside) break;
+                    o.transform().SetParent(pick(3) ? &to.transform() : nullptr);
+                    break;
+                default:
+                    if (!pick(4) && &o != &kept && !o.parent()) rt().DontDestroyOnLoad(o);
+                    break;
+            }
+        }
+        // A frame starts what is new first, and steps every component of the objects that stay
+        // (one asked to go goes at the frame's end, after its last step).
+        std::vector<const Component*> expected;
+        rt().ForEachObject([&](Object& o) {
+            if (o.destroyed()) return;
+            for (auto& c : o.components()) expected.push_back(c.get());
+        });
+        gSteps.clear();
+        Step();
+        ASSERT_EQ(gSteps, expected) << "round " << round;
+    }
 }
 
 TEST_F(LifecycleTest, TagCountsFollowActivationTagChangesAndDestroys) {
