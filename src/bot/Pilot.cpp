@@ -102,24 +102,30 @@ void Pilot::UpdateTracks(float frameDt) {
     }
 }
 
+bool Pilot::AircraftOf(const Object& o) const {
+    for (std::size_t i = 0; i < enemies_.size(); ++i)
+        if (enemies_[i] == &o) return aircraft_[i] != 0;
+    return IsAircraft(o);
+}
+
 Object* Pilot::PickTarget(const Vec3& from) {
-    auto score = [&](Object& o) {
+    auto score = [&](Object& o, bool aircraft) {
         // Aircraft first while they are near: they are the ones that shoot at this height.
         const float d = math::Distance(o.transform().position(), from);
-        return IsAircraft(o) ? d * 0.6f : d;
+        return aircraft ? d * 0.6f : d;
     };
     Object* best = nullptr;
     float bestScore = 1e30f;
-    for (Object* e : enemies_) {
-        const float s = score(*e);
+    for (std::size_t i = 0; i < enemies_.size(); ++i) {
+        const float s = score(*enemies_[i], aircraft_[i] != 0);
         if (s < bestScore) {
             bestScore = s;
-            best = e;
+            best = enemies_[i];
         }
     }
     // Keep the current target unless another is clearly better, so the nose does not wander.
     if (Object* cur = target_.get(); cur && cur->activeInHierarchy() && cur->CompareTag("Enemy") &&
-                                     best && score(*cur) < bestScore * 1.35f)
+                                     best && score(*cur, AircraftOf(*cur)) < bestScore * 1.35f)
         return cur;
     return best;
 }
@@ -145,6 +151,9 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     sinceMissiles_ += frameDt;
     // One look at the scene a frame: the enemies, the aircraft, the battle's centre.
     enemies_ = rt.FindObjectsWithTag("Enemy");
+    // Asked once a frame for each: the target's choice and the shots ask it again and again.
+    aircraft_.resize(enemies_.size());
+    for (std::size_t i = 0; i < enemies_.size(); ++i) aircraft_[i] = IsAircraft(*enemies_[i]);
     UpdateTracks(frameDt);
     if (!me_ || !me_->activeInHierarchy() || !me_->CompareTag("Player"))
         me_ = rt.FindWithTag("Player");
@@ -212,7 +221,7 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
         const float slack = std::max(1.2f, Deg(std::atan2(2.2f, dist)));
         w.guns = dist < kGunRange && angle < slack;
         w.missiles =
-            dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*target) ? 14.f : 6.f);
+            dist < kMissileRange && dist > 30.f && angle < (AircraftOf(*target) ? 14.f : 6.f);
     }
 
     // Nose control: yaw about the aircraft's up, pitch about its right, wings kept level. The
@@ -246,12 +255,12 @@ std::optional<console::Command> Pilot::Step(Runtime& rt, float frameDt) {
     w.roll = (fm->roll + 20.f * (rollWant - fm->roll)) / fm->rollRate;
 
     // Any enemy in the sights is worth a shot, whatever the plan.
-    for (Object* e : enemies_) {
-        const Vec3 to = e->transform().position() - pos;
+    for (std::size_t i = 0; i < enemies_.size(); ++i) {
+        const Vec3 to = enemies_[i]->transform().position() - pos;
         const float dist = glm::length(to);
         if (dist < 1e-3f) continue;
         const float angle = Deg(std::acos(std::clamp(glm::dot(to / dist, t.forward()), -1.f, 1.f)));
-        if (dist < kMissileRange && dist > 30.f && angle < (IsAircraft(*e) ? 14.f : 5.f))
+        if (dist < kMissileRange && dist > 30.f && angle < (aircraft_[i] ? 14.f : 5.f))
             w.missiles = true;
         if (dist < kGunRange && angle < std::max(1.2f, Deg(std::atan2(2.f, dist)))) w.guns = true;
     }

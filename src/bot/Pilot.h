@@ -41,6 +41,8 @@ private:
 
     std::vector<Track> tracks_;
     std::vector<sky::Object*> enemies_;  // this frame's, never kept across frames
+    std::vector<char> aircraft_;         // whether each of them is an aircraft, this frame
+    bool AircraftOf(const sky::Object& o) const;
     sky::Ref<sky::Object> me_, battle_;
     sky::Ref<sky::Object> target_;
     float roll_ = 0, pitch_ = 0, turn_ = 0;  // the axes as last set

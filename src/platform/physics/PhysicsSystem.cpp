@@ -112,7 +112,17 @@ struct PhysicsSystem::Impl {
         for (auto& [k, r] : records) world.removeCollisionObject(r->co.get());
     }
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, made and
+    // written at once (4.3 MB, a fifth of the game's memory); a city scene keeps a few hundred.
+    // Past the pool Bullet takes more from the heap, with the same results.
+    static btDefaultCollisionConstructionInfo Pools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+        return info;
+    }
+    static constexpr int kPoolSize = 1024;
+    btDefaultCollisionConfiguration config{Pools()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
