@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -246,6 +247,12 @@ bool Convert(const tinygltf::Model& g, Model* out, std::string* why) {
                 }
             }
             prim.mesh.vertices.reserve(count * 8);
+            float lo = 0, hi = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                lo = i ? std::min(lo, P[i * 3 + 1]) : P[1];
+                hi = i ? std::max(hi, P[i * 3 + 1]) : P[1];
+            }
+            prim.height = hi - lo;
             for (std::size_t i = 0; i < count; ++i) {
                 for (int d = 0; d < 3; ++d) prim.mesh.vertices.push_back(P[i * 3 + d]);
                 for (int d = 0; d < 3; ++d) prim.mesh.vertices.push_back(N[i * 3 + d]);

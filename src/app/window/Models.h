@@ -25,6 +25,7 @@ struct ModelMaterial {
 struct ModelPrimitive {
     MeshData mesh;
     int material = -1;  // into Model::materials; -1: the default grey
+    float height = 0;   // of its vertices, bottom to top (flat pieces cast no shadow)
 };
 
 struct ModelNode {

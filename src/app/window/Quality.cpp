@@ -20,6 +20,7 @@ Quality Quality::Of(Level level) {
         case Level::High:
             q.shadowMap = 2048;
             q.shadowRange = 240;
+            q.shadowSoft = true;
             q.drawDistance = 1100;
             q.fog = 0.7f;
             q.rain = 1.6f;

@@ -12,6 +12,7 @@ struct Quality {
     Level level = Level::Medium;
     int shadowMap = 1024;      // the sun's depth map in pixels a side; 0: none (blob shadows)
     float shadowRange = 150;   // metres the depth map covers around the camera
+    bool shadowSoft = false;   // the shadows' edges filtered (four depths compared, not one)
     float drawDistance = 700;  // metres: nothing further is drawn (the fog is thick there)
     float fog = 1;             // the fog's thickness
     float rain = 1;            // share of the rain's drops drawn

@@ -36,7 +36,7 @@ namespace skyshift::window {
 using namespace sky;
 
 namespace {
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -65,9 +65,11 @@ void main() {
     gl_Position = uViewProj * w;
 })";
 
-// uMode: 0 plain, 1 a facade (windows in rows from the world position, uFacade), 2 the road (wet
-// in the rain), 3 water (a moving surface).
-const char* kFragment = R"(#version 330 core
+// MODE (each a program of its own, so that no pixel runs another mode's code; llvmpipe shades
+// both sides of a branch): 0 plain, 1 a facade (windows in rows from the world position,
+// uFacade), 2 the road (wet in the rain), 3 water (a moving surface). SHADOWS 1 reads the sun's
+// depth map.
+const char* kFragment = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
@@ -88,8 +90,6 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform int uUnlit;
-uniform int uMode;
-uniform int uShadows;
 uniform float uNight;
 uniform float uWet;
 uniform float uTime;
@@ -98,7 +98,8 @@ void main() {
     vec4 base = uColor;
     vec3 n = normalize(vNormal);
     vec3 emit = vec3(0.0);
-    if (uMode == 1) {
+#if MODE == 1
+    {
         if (abs(n.y) > 0.5) {
             base.rgb *= 0.5;  // the roof
         } else {
@@ -112,34 +113,41 @@ void main() {
             float r = fract(sin(dot(cell, vec2(127.1, 311.7)) + vSeed * 61.0) * 43758.5453);
             if (r < uNight * 0.7) emit = vec3(1.0, 0.82, 0.5) * (0.5 + 0.5 * fract(r * 17.0)) * (1.0 - t.a);
         }
-    } else if (uHasTex == 1) {
-        base *= texture(uTex, vUV * uTiling + uOffset);
     }
+#else
+    if (uHasTex == 1) base *= texture(uTex, vUV * uTiling + uOffset);
+#endif
     vec3 v = normalize(uEye - vWorld);
-    if (uMode == 3) {
+#if MODE == 3
+    {
         vec2 p = vWorld.xz;
         n = normalize(vec3(0.12 * sin(p.x * 0.21 + uTime * 1.4) + 0.08 * sin(p.y * 0.37 - uTime * 1.1),
                            1.0,
                            0.12 * cos(p.y * 0.18 + uTime * 1.2) + 0.07 * cos(p.x * 0.41 + uTime * 0.9)));
     }
+#endif
     float lightAmount = 1.0;
-    if (uShadows == 1) {
+#if SHADOWS == 1
+    {
+        // Outside the map (its border is the farthest depth) or beyond its far side: lit.
         vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-        if (s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0)
-            lightAmount = texture(uShadowMap, vec3(s.xy, s.z - 0.0015));
+        lightAmount = s.z < 1.0 ? texture(uShadowMap, vec3(s.xy, s.z - 0.0015)) : 1.0;
     }
+#endif
     float diffuse = max(dot(n, -uLightDir), 0.0) * lightAmount;
     // Light from the sky above, less from the ground below.
     vec3 ambient = uAmbient * mix(vec3(0.62), mix(vec3(1.0), uSkyTop * 1.4, 0.25), n.y * 0.5 + 0.5);
     vec3 lit = uUnlit == 1 ? base.rgb : base.rgb * (ambient + diffuse * uLightColor) + emit;
-    if (uMode == 2 || uMode == 3) {
+#if MODE == 2 || MODE == 3
+    {
         // A wet road or water: darker, with the sky in it at a glancing angle and the sun's glint.
-        float wet = uMode == 3 ? 1.0 : uWet;
+        float wet = MODE == 3 ? 1.0 : uWet;
         float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
         vec3 h = normalize(v - uLightDir);
         float glint = pow(max(dot(n, h), 0.0), 60.0) * lightAmount;
         lit = mix(lit * (1.0 - 0.35 * wet), uFogColor, fres * 0.7 * wet) + glint * wet * uLightColor;
     }
+#endif
     float d = length(vWorld - uEye);
     float fog = 1.0 - exp(-uFogDensity * d);
     frag = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
@@ -154,7 +162,7 @@ void main() {
     vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
     vec4 near = uInvViewProj * vec4(aPos, -1.0, 1.0);
     vDir = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(aPos, 0.0, 1.0);
+    gl_Position = vec4(aPos, 1.0, 1.0);  // at the far plane
 })";
 
 const char* kSkyFragment = R"(#version 330 core
@@ -229,6 +237,9 @@ struct Particle {
 
 // What a mesh is drawn with; the meshes that share all of it are drawn in one instanced call.
 struct DrawState {
+    // Drawn in this order: standing things first, then what lies flat under them (the ground,
+    // the roads, the pavements), whose hidden pixels the depth test then skips unshaded.
+    int order;
     int mesh;
     const Texture* tex;
     std::array<float, 4> color;
@@ -286,8 +297,18 @@ std::vector<unsigned char> FacadePixels(int variant, int size) {
     return px;
 }
 
+// A scene program (one per mode, with and without shadows) and where its uniforms are.
+struct SceneProgram {
+    GLuint id = 0;
+    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
+        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit, uShadowMat,
+        uShadowMap, uFacade, uNight, uWet, uTime, uSkyTop;
+};
+constexpr int kModes = 4;
+
 struct Renderer::Gpu {
-    GLuint program = 0;
+    SceneProgram programs[kModes * 2];
+    SceneProgram* p = &programs[0];  // the one in use
     GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
     GLint uInvViewProj, uTop, uHorizon, uGround, uSunDir, uSunColor;
     GLuint depthProgram = 0, shadowFbo = 0, shadowTex = 0;
@@ -317,9 +338,6 @@ struct Renderer::Gpu {
     const Object* chaseOf = nullptr;
     Vec3 chaseFwd{0};
     std::vector<float> streaks;
-    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
-        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit, uMode, uShadows,
-        uShadowMat, uShadowMap, uFacade, uNight, uWet, uTime, uSkyTop;
     Texture white;
 
     MeshGpu& Mesh(sky::Mesh m) { return Mesh(static_cast<int>(m)); }
@@ -463,8 +481,40 @@ void Renderer::SetQuality(const Quality& q) {
 
 bool Renderer::Init(std::string* error) {
     Gpu& g = *gpu_;
-    g.program = Link(kVertex, kFragment, "scene", error);
-    g.skyProgram = g.program ? Link(kSkyVertex, kSkyFragment, "sky", error) : 0;
+    for (int mode = 0; mode < kModes; ++mode)
+        for (int shadows = 0; shadows < 2; ++shadows) {
+            const std::string head = "#version 330 core\n#define MODE " + std::to_string(mode) +
+                                     "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+            const std::string vs = head + kVertex, fs = head + kFragment;
+            SceneProgram& sp = g.programs[mode * 2 + shadows];
+            sp.id = Link(vs.c_str(), fs.c_str(), "scene", error);
+            if (!sp.id) return false;
+            auto u = [&](const char* n) { return glGetUniformLocation(sp.id, n); };
+            sp.uInstanced = u("uInstanced");
+            sp.uModel = u("uModel");
+            sp.uViewProj = u("uViewProj");
+            sp.uNormal = u("uNormal");
+            sp.uColor = u("uColor");
+            sp.uTex = u("uTex");
+            sp.uHasTex = u("uHasTex");
+            sp.uOffset = u("uOffset");
+            sp.uTiling = u("uTiling");
+            sp.uLightDir = u("uLightDir");
+            sp.uLightColor = u("uLightColor");
+            sp.uAmbient = u("uAmbient");
+            sp.uEye = u("uEye");
+            sp.uFogColor = u("uFogColor");
+            sp.uFogDensity = u("uFogDensity");
+            sp.uUnlit = u("uUnlit");
+            sp.uShadowMat = u("uShadowMat");
+            sp.uShadowMap = u("uShadowMap");
+            sp.uFacade = u("uFacade");
+            sp.uNight = u("uNight");
+            sp.uWet = u("uWet");
+            sp.uTime = u("uTime");
+            sp.uSkyTop = u("uSkyTop");
+        }
+    g.skyProgram = Link(kSkyVertex, kSkyFragment, "sky", error);
     g.depthProgram = g.skyProgram ? Link(kDepthVertex, kDepthFragment, "shadow", error) : 0;
     if (!g.depthProgram) return false;
     auto su = [&](const char* n) { return glGetUniformLocation(g.skyProgram, n); };
@@ -499,32 +549,6 @@ bool Renderer::Init(std::string* error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
-    auto u = [&](const char* n) { return glGetUniformLocation(g.program, n); };
-    g.uInstanced = u("uInstanced");
-    g.uModel = u("uModel");
-    g.uViewProj = u("uViewProj");
-    g.uNormal = u("uNormal");
-    g.uColor = u("uColor");
-    g.uTex = u("uTex");
-    g.uHasTex = u("uHasTex");
-    g.uOffset = u("uOffset");
-    g.uTiling = u("uTiling");
-    g.uLightDir = u("uLightDir");
-    g.uLightColor = u("uLightColor");
-    g.uAmbient = u("uAmbient");
-    g.uEye = u("uEye");
-    g.uFogColor = u("uFogColor");
-    g.uFogDensity = u("uFogDensity");
-    g.uUnlit = u("uUnlit");
-    g.uMode = u("uMode");
-    g.uShadows = u("uShadows");
-    g.uShadowMat = u("uShadowMat");
-    g.uShadowMap = u("uShadowMap");
-    g.uFacade = u("uFacade");
-    g.uNight = u("uNight");
-    g.uWet = u("uWet");
-    g.uTime = u("uTime");
-    g.uSkyTop = u("uSkyTop");
     g.white.name = "white";
     g.white.width = g.white.height = 2;
     return true;
@@ -686,44 +710,53 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     if (raining) fogDensity *= 1.6f;
     if (settings && settings->fog) fogDensity = std::max(fogDensity, 0.006f);
 
-    // The sky first, behind everything.
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glUseProgram(g.skyProgram);
-    const glm::mat4 inv = glm::inverse(vp);
-    glUniformMatrix4fv(g.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3f(g.uTop, skyTop.x, skyTop.y, skyTop.z);
-    glUniform3f(g.uHorizon, fogColor.r, fogColor.g, fogColor.b);
-    glUniform3f(g.uGround, fogColor.r * 0.8f, fogColor.g * 0.8f, fogColor.b * 0.8f);
-    glUniform3f(g.uSunDir, lightDir.x, lightDir.y, lightDir.z);
-    const float sunK = lightIntensity * (1 - night);
-    glUniform3f(g.uSunColor, lightColor.r * sunK, lightColor.g * sunK, lightColor.b * sunK);
-    glBindVertexArray(g.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
+    // The sky, drawn after everything solid where nothing else is (at the far plane), so that
+    // no pixel of it is shaded twice.
+    auto drawSky = [&] {
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(g.skyProgram);
+        const glm::mat4 inv = glm::inverse(vp);
+        glUniformMatrix4fv(g.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(g.uTop, skyTop.x, skyTop.y, skyTop.z);
+        glUniform3f(g.uHorizon, fogColor.r, fogColor.g, fogColor.b);
+        glUniform3f(g.uGround, fogColor.r * 0.8f, fogColor.g * 0.8f, fogColor.b * 0.8f);
+        glUniform3f(g.uSunDir, lightDir.x, lightDir.y, lightDir.z);
+        const float sunK = lightIntensity * (1 - night);
+        glUniform3f(g.uSunColor, lightColor.r * sunK, lightColor.g * sunK, lightColor.b * sunK);
+        glBindVertexArray(g.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glUseProgram(g.p->id);
+    };
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.program);
-    glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3f(g.uLightDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(g.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
-                lightColor.b * lightIntensity);
-    glUniform3f(g.uAmbient, amb.r, amb.g, amb.b);
-    glUniform3f(g.uSkyTop, skyTop.x, skyTop.y, skyTop.z);
-    glUniform3f(g.uEye, eye.x, eye.y, eye.z);
-    glUniform3f(g.uFogColor, fogColor.r, fogColor.g, fogColor.b);
-    glUniform1f(g.uFogDensity, fogDensity);
-    glUniform1f(g.uNight, night);
-    glUniform1f(g.uWet, raining ? 1.f : 0.f);
-    glUniform1f(g.uTime, g.time);
-    glUniform1i(g.uShadows, 0);
-    glUniform1i(g.uMode, kPlain);
-    glUniform1i(g.uTex, 0);
-    glUniform1i(g.uFacade, 1);
-    glUniform1i(g.uShadowMap, 2);
+    for (SceneProgram& sp : g.programs) {
+        glUseProgram(sp.id);
+        glUniformMatrix4fv(sp.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+        glUniform3f(sp.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(sp.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
+                    lightColor.b * lightIntensity);
+        glUniform3f(sp.uAmbient, amb.r, amb.g, amb.b);
+        glUniform3f(sp.uSkyTop, skyTop.x, skyTop.y, skyTop.z);
+        glUniform3f(sp.uEye, eye.x, eye.y, eye.z);
+        glUniform3f(sp.uFogColor, fogColor.r, fogColor.g, fogColor.b);
+        glUniform1f(sp.uFogDensity, fogDensity);
+        glUniform1f(sp.uNight, night);
+        glUniform1f(sp.uWet, raining ? 1.f : 0.f);
+        glUniform1f(sp.uTime, g.time);
+        glUniform1i(sp.uInstanced, 0);
+        glUniform1i(sp.uTex, 0);
+        glUniform1i(sp.uFacade, 1);
+        glUniform1i(sp.uShadowMap, 2);
+    }
+    bool shadowsOn = false;  // the sun's depth map drawn this frame
+    g.p = &g.programs[0];
+    glUseProgram(g.p->id);
     glActiveTexture(GL_TEXTURE0);
     // What a material is drawn as: the buildings' window checks become facades (one of the
     // variants by the material's name), the road can be wet, the water moves. A facade's mode
@@ -739,7 +772,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         return static_cast<int>(kPlain);
     };
     auto useMode = [&](int mode) {
-        glUniform1i(g.uMode, mode >= 16 ? mode / 16 : mode);
+        SceneProgram* want = &g.programs[(mode >= 16 ? mode / 16 : mode) * 2 + (shadowsOn ? 1 : 0)];
+        if (want != g.p) {
+            g.p = want;
+            glUseProgram(g.p->id);
+        }
         if (mode >= 16) {
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, g.facades[mode % 16]);
@@ -758,18 +795,17 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     Vec2 offset, Vec2 tiling, bool unlit, int mode = kPlain) {
         auto& m = g.Mesh(static_cast<int>(mesh));
         useMode(mode);
-        glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix4fv(g.p->uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-        glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(g.uColor, color.r, color.g, color.b, color.a);
-        glUniform1i(g.uHasTex, tex ? 1 : 0);
-        glUniform2f(g.uOffset, offset.x, offset.y);
-        glUniform2f(g.uTiling, tiling.x, tiling.y);
-        glUniform1i(g.uUnlit, unlit ? 1 : 0);
+        glUniformMatrix3fv(g.p->uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(g.p->uColor, color.r, color.g, color.b, color.a);
+        glUniform1i(g.p->uHasTex, tex ? 1 : 0);
+        glUniform2f(g.p->uOffset, offset.x, offset.y);
+        glUniform2f(g.p->uTiling, tiling.x, tiling.y);
+        glUniform1i(g.p->uUnlit, unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-        if (mode != kPlain) glUniform1i(g.uMode, kPlain);
     };
 
     std::vector<std::pair<glm::mat4, float>> shadows;
@@ -778,7 +814,12 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     for (auto& [state, instances] : g.batches) instances.clear();
     auto solid = [&](int mesh, const glm::mat4& model, const Color& col, const Texture* tex,
                      Vec2 off, Vec2 tiling, bool unlit, int mode, bool cast) {
-        auto& batch = g.batches[DrawState{mesh,
+        // Lying flat and wide (a slab of ground or road, or a flat piece of a model): last.
+        const bool flat = !cast && glm::length(Vec3(model[1])) < 1.5f &&
+                          (glm::length(Vec3(model[0])) > 20.f ||
+                           glm::length(Vec3(model[2])) > 20.f || mesh >= Gpu::kFirstModelMesh);
+        auto& batch = g.batches[DrawState{flat ? 1 : 0,
+                                          mesh,
                                           tex,
                                           {col.r, col.g, col.b, col.a},
                                           {off.x, off.y, tiling.x, tiling.y},
@@ -883,7 +924,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     later.push_back(
                         [=, &draw, m = world[i]] { draw(key, m, col, tex, off, tiling, unlit); });
                 else
-                    solid(key, world[i], col, tex, off, tiling, unlit, kPlain, !unlit);
+                    solid(key, world[i], col, tex, off, tiling, unlit, kPlain,
+                          !unlit && prim.height > 0.3f);
             }
         }
         if (!q.shadowMap &&
@@ -966,10 +1008,15 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             glBindTexture(GL_TEXTURE_2D, g.shadowTex);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, q.shadowMap, q.shadowMap, 0,
                          GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            // Soft edges (four depths compared) at high quality, one depth below it.
+            const GLint filter = q.shadowSoft ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            // Beyond the map's edge the depth is the farthest: nothing there is in shadow.
+            const float far[4] = {1, 1, 1, 1};
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             if (!g.shadowFbo) glGenFramebuffers(1, &g.shadowFbo);
@@ -1012,24 +1059,29 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
-        glUseProgram(g.program);
-        glUniformMatrix4fv(g.uShadowMat, 1, GL_FALSE, glm::value_ptr(lightVp));
-        glUniform1i(g.uShadows, 1);
+        for (int mode = 0; mode < kModes; ++mode) {
+            glUseProgram(g.programs[mode * 2 + 1].id);
+            glUniformMatrix4fv(g.programs[mode * 2 + 1].uShadowMat, 1, GL_FALSE,
+                               glm::value_ptr(lightVp));
+        }
+        shadowsOn = true;
+        g.p = &g.programs[1];
+        glUseProgram(g.p->id);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.shadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
     // Everything solid: one instanced draw for each mesh and look.
-    glUniform1i(g.uInstanced, 1);
     for (auto& [state, instances] : g.batches) {
         if (instances.empty()) continue;
         auto& m = g.Mesh(state.mesh);
         useMode(state.mode);
-        glUniform4f(g.uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
-        glUniform1i(g.uHasTex, state.tex ? 1 : 0);
-        glUniform2f(g.uOffset, state.offsetTiling[0], state.offsetTiling[1]);
-        glUniform2f(g.uTiling, state.offsetTiling[2], state.offsetTiling[3]);
-        glUniform1i(g.uUnlit, state.unlit ? 1 : 0);
+        glUniform1i(g.p->uInstanced, 1);
+        glUniform4f(g.p->uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
+        glUniform1i(g.p->uHasTex, state.tex ? 1 : 0);
+        glUniform2f(g.p->uOffset, state.offsetTiling[0], state.offsetTiling[1]);
+        glUniform2f(g.p->uTiling, state.offsetTiling[2], state.offsetTiling[3]);
+        glUniform1i(g.p->uUnlit, state.unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(state.tex));
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
@@ -1038,8 +1090,12 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(instances.size() / kInstanceFloats));
     }
-    glUniform1i(g.uMode, kPlain);
-    glUniform1i(g.uInstanced, 0);
+    for (SceneProgram& sp : g.programs) {
+        glUseProgram(sp.id);
+        glUniform1i(sp.uInstanced, 0);
+    }
+    glUseProgram(g.p->id);
+    drawSky();
     // The fight's effects, then the see-through meshes over them (glass shows what is behind).
     if (effects_) {
         glDepthMask(GL_FALSE);
@@ -1113,11 +1169,12 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                          g.streaks.data(), GL_STREAM_DRAW);
             const glm::mat4 identity(1);
             const glm::mat3 nm(1);
-            glUniformMatrix4fv(g.uModel, 1, GL_FALSE, glm::value_ptr(identity));
-            glUniformMatrix3fv(g.uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-            glUniform4f(g.uColor, ps->color.r, ps->color.g, ps->color.b, ps->color.a);
-            glUniform1i(g.uHasTex, 0);
-            glUniform1i(g.uUnlit, 1);
+            useMode(kPlain);
+            glUniformMatrix4fv(g.p->uModel, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniformMatrix3fv(g.p->uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+            glUniform4f(g.p->uColor, ps->color.r, ps->color.g, ps->color.b, ps->color.a);
+            glUniform1i(g.p->uHasTex, 0);
+            glUniform1i(g.p->uUnlit, 1);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
             continue;
         }
