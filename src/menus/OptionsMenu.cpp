@@ -21,7 +21,7 @@ namespace skyshift {
 
 // One row of a section: what it shows and which setting it changes.
 struct OptionsMenu::Row {
-    enum class Kind { Key, Operation, Pad, PadOperation, Flag, Choice, Volume, Language };
+    enum class Kind { Key, Operation, Pad, PadOperation, Flag, Choice, Words, Volume, Language };
     Row(Kind k, const char* l, std::string setting) : kind(k), label(l), key(std::move(setting)) {}
     Kind kind;
     const char* label;
@@ -32,6 +32,9 @@ struct OptionsMenu::Row {
     std::vector<double> choices;  // Choice: the values, in order
     enum class Shown { Percent, Size, Fps, Plain } shown = Shown::Plain;
     double numberDefault = 0;
+    std::vector<std::string> words;  // Words: the setting's texts, in order
+    std::vector<const char*> shown;  // Words: each as the row shows it (translated as drawn)
+    std::string textDefault;         // Words: the one taken when the file has none of them
 };
 
 namespace {
@@ -132,6 +135,17 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
         r.numberDefault = byDefault;
         return r;
     };
+    auto words = [](const char* label, const char* setting,
+                    std::vector<std::pair<std::string, const char*>> values,
+                    const char* byDefault) {
+        R r{Kind::Words, label, setting};
+        for (auto& [value, shown] : values) {
+            r.words.push_back(value);
+            r.shown.push_back(shown);
+        }
+        r.textDefault = byDefault;
+        return r;
+    };
     switch (section_) {
         case 0:
             return {
@@ -172,9 +186,13 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
             };
         }
         case 2:
-            // The graphics quality takes its row here, beside the frame-rate cap, once the
-            // renderer has the setting.
             return {
+                // What the window draws (shadows, fog, rain, distance): docs/controls.md.
+                words(SKY_TEXT("Graphics quality"), "graphics.quality",
+                      {{"low", SKY_TEXT("Low")},
+                       {"medium", SKY_TEXT("Medium")},
+                       {"high", SKY_TEXT("High")}},
+                      "medium"),
                 choice(SKY_TEXT("Window size"), "window.width", {0, 1, 2, 3, 4}, R::Shown::Size, 0),
                 flag(SKY_TEXT("Full screen"), "window.fullscreen", false),
                 flag(SKY_TEXT("Vertical sync"), "window.vsync", true),
@@ -360,6 +378,15 @@ std::string OptionsMenu::ValueText(const Row& row) const {
             const std::string l = s.Text(row.key);
             return l.empty() ? SKY_TEXT("System") : Catalogue::NativeName(l);
         }
+        case Kind::Words: {
+            // A value that is none of them shows as the default.
+            auto it =
+                std::find(row.words.begin(), row.words.end(), s.Text(row.key, row.textDefault));
+            if (it == row.words.end())
+                it = std::find(row.words.begin(), row.words.end(), row.textDefault);
+            const auto at = static_cast<std::size_t>(it - row.words.begin());
+            return at < row.shown.size() ? row.shown[at] : row.textDefault;
+        }
         case Kind::Choice: {
             if (row.shown == Row::Shown::Size) {
                 const int w = static_cast<int>(s.Number("window.width", 1280));
@@ -391,8 +418,8 @@ void OptionsMenu::Show() {
         if (at >= rows.size()) continue;
         const Row& r = rows[at];
         e.label->text = r.label;
-        const bool arrows =
-            r.kind == Kind::Choice || r.kind == Kind::Volume || r.kind == Kind::Language;
+        const bool arrows = r.kind == Kind::Choice || r.kind == Kind::Words ||
+                            r.kind == Kind::Volume || r.kind == Kind::Language;
         e.less->SetActive(arrows);
         e.more->SetActive(arrows);
         const bool pad = r.kind == Kind::Pad || r.kind == Kind::PadOperation;
@@ -507,6 +534,13 @@ void OptionsMenu::Step(int row, int direction) {
         const int n = static_cast<int>(languages.size());
         s.ChangeText(r.key, languages[static_cast<std::size_t>(((i + direction) % n + n) % n)]);
         ApplyLanguage(runtime(), true);
+    } else if (r.kind == Kind::Words) {
+        // From the one the file holds (the default for anything else), a step, at the ends held.
+        const auto it = std::find(r.words.begin(), r.words.end(), s.Text(r.key, r.textDefault));
+        const auto def = std::find(r.words.begin(), r.words.end(), r.textDefault);
+        const int i = static_cast<int>((it == r.words.end() ? def : it) - r.words.begin());
+        const int next = std::clamp(i + direction, 0, static_cast<int>(r.words.size()) - 1);
+        s.ChangeText(r.key, r.words[static_cast<std::size_t>(next)]);
     } else if (r.kind == Kind::Choice) {
         const int n = static_cast<int>(r.choices.size());
         int i = 0;

@@ -348,6 +348,29 @@ TEST_F(OptionsScreenTest, ThePadsOperationsRebindAndTradeButtonsWithItsControls)
     EXPECT_EQ(value(3), "A");
 }
 
+// The graphics quality is the display's first row: a value that is none of the three shows (and
+// steps) from medium, the steps stop at the ends, and a restart finds the last one.
+TEST_F(OptionsScreenTest, GraphicsQualityStepsBetweenLowAndHighAndIsKept) {
+    std::ofstream(dir_ / "settings.json") << "{\"graphics\": {\"quality\": \"ultra\"}}";
+    Start();
+    PressOn("/Canvas/OptionsButton", false);
+    PressOn(kPanel + "/Tab3", false);
+    auto shown = [&] { return Find(kPanel + "/Row1/Value/Label").GetComponent<sky::Text>()->text; };
+    EXPECT_EQ(shown(), "Medium");
+    PressOn(kPanel + "/Row1/More", false);
+    EXPECT_EQ(settings().Text("graphics.quality"), "high");
+    EXPECT_EQ(shown(), "High");
+    Key(SDLK_RETURN);  // at the end: held
+    EXPECT_EQ(settings().Text("graphics.quality"), "high");
+    PressOn(kPanel + "/Row1/Less", false);
+    Key(SDLK_RETURN);
+    EXPECT_EQ(settings().Text("graphics.quality"), "low");
+    EXPECT_EQ(shown(), "Low");
+    Stop();
+    Start();
+    EXPECT_EQ(settings().Text("graphics.quality"), "low");
+}
+
 TEST_F(OptionsScreenTest, ResetControlsGivesBackTheDefaultsAndADamagedFileIsKeptAside) {
     std::ofstream(dir_ / "settings.json") << "{\"invertPitch\": tru";
     Start();
