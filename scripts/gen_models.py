@@ -436,7 +436,8 @@ def fin(m, mat, z, chord, tip_chord, height, x=0.0, y=0.0, sweep=0.6, thick=0.08
     tx = x + cant
     top = [[tx - thick / 2, y + height, z - sweep], [tx + thick / 2, y + height, z - sweep],
            [tx + thick / 2, y + height, z - sweep - tip_chord], [tx - thick / 2, y + height, z - sweep - tip_chord]]
-    centre = [x, y + height / 2, z - chord / 2]
+    # Inside the fin whatever its cant and sweep: the mean of its corners.
+    centre = [sum(p[k] for p in base + top) / 8 for k in range(3)]
     for i in range(4):
         j = (i + 1) % 4
         m.quad(mat, base[i], base[j], top[j], top[i], centre)
@@ -508,7 +509,14 @@ def city_dressing():
     half_len = parts["Roads"]["children"][0]["scale"][2] / 2
     buildings = [(b["position"][0], b["position"][2], b["scale"][0] / 2, b["scale"][2] / 2)
                  for b in parts["Buildings"]["children"]]
-    pave, marks, lamps, trees, props = Mesh(), Mesh(), Mesh(), Mesh(), Mesh()
+    # In tiles of two blocks by two, each a node of its own, so that the window draws only the
+    # tiles in view (and those casting shadows into it).
+    tiles = {}
+
+    def tile(x, z):
+        k = (min(2, max(0, int((x + 300) // 200))), min(2, max(0, int((z + 300) // 200))))
+        return tiles.setdefault(k, {"Pavements": Mesh(), "Markings": Mesh(), "Lamps": Mesh(),
+                                    "DetailTrees": Mesh(), "DetailProps": Mesh()})
     hw = road_w / 2
     walk = 4.0    # pavement width
     top = 0.14    # pavement height
@@ -517,6 +525,8 @@ def city_dressing():
         for z0, z1 in zip(ew, ew[1:]):
             ax, bx, az, bz = x0 + hw, x1 - hw, z0 + hw, z1 - hw
             cx, cz, lx, lz = (ax + bx) / 2, (az + bz) / 2, bx - ax, bz - az
+            t_ = tile(cx, cz)
+            pave, lamps, trees, props = t_["Pavements"], t_["Lamps"], t_["DetailTrees"], t_["DetailProps"]
             for (px, pz, sx, sz) in ((cx, az + walk / 2, lx, walk), (cx, bz - walk / 2, lx, walk),
                                      (ax + walk / 2, cz, walk, lz - 2 * walk), (bx - walk / 2, cz, walk, lz - 2 * walk)):
                 box(pave, "Pavement", (px, top / 2, pz), (sx, top, sz))
@@ -556,7 +566,7 @@ def city_dressing():
     # Lane markings: a dashed centre line on every road, crossings before every junction.
     y = 0.065
     def dash(x, z, sx, sz):
-        marks.quad("Marking", [x - sx / 2, y, z - sz / 2], [x + sx / 2, y, z - sz / 2],
+        tile(x, z)["Markings"].quad("Marking", [x - sx / 2, y, z - sz / 2], [x + sx / 2, y, z - sz / 2],
                    [x + sx / 2, y, z + sz / 2], [x - sx / 2, y, z + sz / 2], [x, y - 1, z])
     junctions = ew
     for x in ns:
@@ -579,8 +589,8 @@ def city_dressing():
                     dash(x + off, z + side * (hw + 2.2), 0.7, 3.0)   # across the road going north-south
                     dash(x + side * (hw + 2.2), z + off, 3.0, 0.7)   # and east-west
     return write_gltf("CityDressing", [("Dressing", None, None, [
-        ("Pavements", None, pave, []), ("Markings", None, marks, []), ("Lamps", None, lamps, []),
-        ("DetailTrees", None, trees, []), ("DetailProps", None, props, [])])])
+        (f"Tile{tx}{tz}", None, None, [(kind, None, mesh, []) for kind, mesh in parts.items()])
+        for (tx, tz), parts in sorted(tiles.items())])])
 
 
 def lamp(m, x, z, facing):

@@ -199,6 +199,7 @@ bool Convert(const tinygltf::Model& g, Model* out, std::string* why) {
             mm.color = sky::Color(static_cast<float>(f[0]), static_cast<float>(f[1]),
                                   static_cast<float>(f[2]), static_cast<float>(f[3]));
         if (m.alphaMode != "BLEND") mm.color.a = 1;
+        mm.doubleSided = m.doubleSided;
         if (m.emissiveFactor.size() == 3)
             mm.emissive = sky::Vec3(m.emissiveFactor[0], m.emissiveFactor[1], m.emissiveFactor[2]);
         out->materials.push_back(mm);

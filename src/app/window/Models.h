@@ -19,6 +19,7 @@ struct ModelMaterial {
     std::string name;
     sky::Color color = sky::Color::White();
     sky::Vec3 emissive{0, 0, 0};  // a part that glows (lights, the engine) is drawn unlit
+    bool doubleSided = false;     // both faces drawn; otherwise only the front (wound as glTF says)
     bool glows() const { return emissive.x + emissive.y + emissive.z > 0.f; }
 };
 

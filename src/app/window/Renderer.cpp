@@ -129,9 +129,12 @@ void main() {
     float lightAmount = 1.0;
 #if SHADOWS == 1
     {
-        // Outside the map (its border is the farthest depth) or beyond its far side: lit.
+        // Outside the map (its border is the farthest depth) or beyond its far side: lit. The
+        // shadows fade out toward the map's edge, so that its end is never seen as a line.
         vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
         lightAmount = s.z < 1.0 ? texture(uShadowMap, vec3(s.xy, s.z - 0.0015)) : 1.0;
+        vec2 edge = abs(s.xy - 0.5) * 2.0;
+        lightAmount = mix(lightAmount, 1.0, smoothstep(0.75, 1.0, max(edge.x, edge.y)));
     }
 #endif
     float diffuse = max(dot(n, -uLightDir), 0.0) * lightAmount;
@@ -162,7 +165,8 @@ void main() {
     vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
     vec4 near = uInvViewProj * vec4(aPos, -1.0, 1.0);
     vDir = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(aPos, 1.0, 1.0);  // at the far plane
+    // Just inside the far plane (at it exactly, it may be clipped away): behind everything.
+    gl_Position = vec4(aPos, 0.99999, 1.0);
 })";
 
 const char* kSkyFragment = R"(#version 330 core
@@ -245,8 +249,9 @@ struct DrawState {
     std::array<float, 4> color;
     std::array<float, 4> offsetTiling;
     bool unlit;
-    int mode;   // the fragment shader's uMode; a facade's variant is mode - 1 + kFacade...
-    bool cast;  // casts a shadow
+    int mode;       // the fragment shader's uMode; a facade's variant is mode - 1 + kFacade...
+    bool cast;      // casts a shadow
+    bool twoSided;  // both faces drawn (a flat piece, a model's double-sided material)
     auto operator<=>(const DrawState&) const = default;
 };
 constexpr int kInstanceFloats = 16 + 9;  // the model matrix, then the normals' matrix
@@ -323,8 +328,15 @@ struct Renderer::Gpu {
     struct MeshGpu {
         GLuint vao = 0, vbo = 0, ebo = 0, instances = 0;
         GLsizei count = 0;
+        Vec3 centre{0};  // a sphere round its vertices, in its own space
+        float radius = 0;
     };
-    std::map<DrawState, std::vector<float>> batches;  // kept between frames for their memory
+    // The instances of a mesh and look: those in view, and those that cast a shadow into the
+    // sun's depth map. Kept between frames for their memory.
+    struct Batch {
+        std::vector<float> seen, casting;
+    };
+    std::map<DrawState, Batch> batches;
     std::map<int, MeshGpu> meshes;
     std::map<const Texture*, GLuint> textures;
     std::map<const ParticleSystem*, std::vector<Particle>> particles;
@@ -382,6 +394,16 @@ struct Renderer::Gpu {
             glVertexAttribDivisor(7 + c, 1);
         }
         g.count = static_cast<GLsizei>(d.indices.size());
+        if (!d.vertices.empty()) {
+            Vec3 lo(d.vertices[0], d.vertices[1], d.vertices[2]), hi = lo;
+            for (std::size_t i = 0; i + 2 < d.vertices.size(); i += 8) {
+                const Vec3 v(d.vertices[i], d.vertices[i + 1], d.vertices[i + 2]);
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
+            }
+            g.centre = (lo + hi) * 0.5f;
+            g.radius = glm::length(hi - lo) * 0.5f;
+        }
         return meshes[key] = g;
     }
     // Models: loaded once each; their primitives' meshes get keys from kFirstModelMesh on.
@@ -405,6 +427,7 @@ struct Renderer::Gpu {
         bool seen = false;
     };
     std::unordered_map<const Object*, Wheels> wheels;
+    std::unordered_map<const Object*, std::size_t> tintOf;  // a traffic car's colour
 };
 
 namespace {
@@ -688,6 +711,42 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         lightColor = l->color;
         lightIntensity = l->intensity;
     }
+    // The sun's depth map covers the ground around the camera, more of it ahead.
+    glm::mat4 lightVp(1);
+    if (q.shadowMap > 0) {
+        const float r = q.shadowRange * 0.5f;
+        Vec3 centre = eye + Vec3(camFwd.x, 0, camFwd.z) * (r * 0.6f);
+        centre.y = 0;
+        const Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        glm::mat4 lightView = glm::lookAtLH(centre - lightDir * 400.f, centre, up);
+        // Whole texels only, so that the shadows' edges hold still as the camera moves.
+        const float texel = 2 * r / static_cast<float>(q.shadowMap);
+        const glm::vec4 o = lightView * glm::vec4(0, 0, 0, 1);
+        lightView = glm::translate(glm::mat4(1), Vec3(std::round(o.x / texel) * texel - o.x,
+                                                      std::round(o.y / texel) * texel - o.y, 0)) *
+                    lightView;
+        lightVp = glm::orthoLH_NO(-r, r, -r, r, 1.f, 900.f) * lightView;
+    }
+    // What the camera sees and what the sun's map covers, as planes: a mesh wholly outside one
+    // of them is not drawn there.
+    using Planes = std::array<glm::vec4, 6>;
+    auto planesOf = [](const glm::mat4& m) {
+        Planes p;
+        for (int i = 0; i < 3; ++i) {
+            const glm::vec4 row(m[0][i], m[1][i], m[2][i], m[3][i]);
+            const glm::vec4 w(m[0][3], m[1][3], m[2][3], m[3][3]);
+            p[static_cast<std::size_t>(i * 2)] = w + row;
+            p[static_cast<std::size_t>(i * 2 + 1)] = w - row;
+        }
+        for (auto& pl : p) pl /= glm::length(Vec3(pl));
+        return p;
+    };
+    const Planes viewPlanes = planesOf(vp), sunPlanes = planesOf(lightVp);
+    auto inside = [](const Planes& planes, const Vec3& c, float r) {
+        for (const auto& pl : planes)
+            if (glm::dot(Vec3(pl), c) + pl.w < -r) return false;
+        return true;
+    };
     const Color amb = settings ? settings->ambient : Color(0.4f, 0.4f, 0.45f, 1);
     // The sky: its colour at the top, paler at the horizon, where the fog takes the same colour
     // (a scene's own fog colour when it asks for fog). A dark sky lights the windows.
@@ -733,7 +792,10 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
+    // Solid things: no blending, and only the faces toward the camera of closed meshes (the
+    // models' faces wind the other way round once in this left-handed world).
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (SceneProgram& sp : g.programs) {
         glUseProgram(sp.id);
@@ -767,7 +829,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             return kFacade * 16 +
                    static_cast<int>(std::hash<std::string>()(mat->name) % kFacadeVariants);
         if (mat->name == "Glass") return kFacade * 16 + 3;  // towers of glass
-        if (mat->name == "Road") return static_cast<int>(kRoad);
+        if (mat->name == "Road") return static_cast<int>(raining ? kRoad : kPlain);  // dry: plain
         if (mat->name == "Water") return static_cast<int>(kWater);
         return static_cast<int>(kPlain);
     };
@@ -811,9 +873,29 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     std::vector<std::pair<glm::mat4, float>> shadows;
     std::vector<ParticleSystem*> emitters;
     std::vector<std::function<void()>> later;  // see-through meshes and sprites
-    for (auto& [state, instances] : g.batches) instances.clear();
+    for (auto& [state, batch] : g.batches) {
+        batch.seen.clear();
+        batch.casting.clear();
+    }
+    // A mesh's bounding sphere in the world.
+    auto sphereOf = [&](int mesh, const glm::mat4& model, Vec3* c) {
+        const Gpu::MeshGpu& m = g.Mesh(mesh);
+        *c = Vec3(model * glm::vec4(m.centre, 1));
+        return m.radius * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                    glm::length(Vec3(model[2]))});
+    };
+    auto inView = [&](int mesh, const glm::mat4& model) {
+        Vec3 c;
+        const float r = sphereOf(mesh, model, &c);
+        return inside(viewPlanes, c, r);
+    };
     auto solid = [&](int mesh, const glm::mat4& model, const Color& col, const Texture* tex,
-                     Vec2 off, Vec2 tiling, bool unlit, int mode, bool cast) {
+                     Vec2 off, Vec2 tiling, bool unlit, int mode, bool cast, bool twoSided) {
+        Vec3 c;
+        const float r = sphereOf(mesh, model, &c);
+        const bool seen = inside(viewPlanes, c, r);
+        const bool casting = cast && q.shadowMap > 0 && inside(sunPlanes, c, r);
+        if (!seen && !casting) return;
         // Lying flat and wide (a slab of ground or road, or a flat piece of a model): last.
         const bool flat = !cast && glm::length(Vec3(model[1])) < 1.5f &&
                           (glm::length(Vec3(model[0])) > 20.f ||
@@ -825,10 +907,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                                           {off.x, off.y, tiling.x, tiling.y},
                                           unlit,
                                           mode,
-                                          cast}];
+                                          cast,
+                                          twoSided}];
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-        batch.insert(batch.end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
-        batch.insert(batch.end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
+        for (std::vector<float>* list : {&batch.seen, &batch.casting}) {
+            if (list == &batch.seen ? !seen : !casting) continue;
+            list->insert(list->end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
+            list->insert(list->end(), glm::value_ptr(nm), glm::value_ptr(nm) + 9);
+        }
     };
     if (!g.models) g.models = std::make_unique<ModelCache>(rt.assetsDir() / "models");
     // The model an object shows in place of its primitive meshes, when it or a parent has one.
@@ -906,8 +992,10 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     col = Color(mm->emissive.x * k, mm->emissive.y * k, mm->emissive.z * k, col.a);
                     unlit = true;
                 } else if (mm && mm->name == "Paint" && !mr.tints.empty()) {
-                    const auto h = std::hash<const void*>()(&o) >> 4;
-                    col = mr.tints[h % mr.tints.size()];
+                    // Each car its own colour, in the order the cars were first drawn (never by
+                    // its address, which changes from run to run).
+                    const auto [it, added] = g.tintOf.try_emplace(&o, g.tintOf.size());
+                    col = mr.tints[it->second % mr.tints.size()];
                 } else if (mm && !mm->name.empty()) {
                     auto [it, added] = g.namedMaterials.try_emplace(mm->name);
                     if (added) it->second = rt.assets().Find<Material>(mm->name);
@@ -920,12 +1008,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                     }
                 }
                 const int key = g.MeshOf(*model, pi);
-                if (col.a < 0.999f)
-                    later.push_back(
-                        [=, &draw, m = world[i]] { draw(key, m, col, tex, off, tiling, unlit); });
-                else
+                if (col.a < 0.999f) {
+                    if (inView(key, world[i]))
+                        later.push_back([=, &draw, m = world[i]] {
+                            draw(key, m, col, tex, off, tiling, unlit);
+                        });
+                } else
                     solid(key, world[i], col, tex, off, tiling, unlit, kPlain,
-                          !unlit && prim.height > 0.3f);
+                          !unlit && prim.height > 0.3f, mm && mm->doubleSided);
             }
         }
         if (!q.shadowMap &&
@@ -966,16 +1056,17 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                             : Vec3(0.5f);
                     const Vec3 nearest = Vec3(model * glm::vec4(glm::clamp(local, -half, half), 1));
                     c.a *= std::clamp(glm::length(eye - nearest) / 8.f, 0.25f, 1.f);
-                    later.push_back([=, &draw, mesh = mr->mesh] {
-                        draw(mesh, model, c, tex, off, tiling, unlit, mode);
-                    });
+                    if (inView(static_cast<int>(mr->mesh), model))
+                        later.push_back([=, &draw, mesh = mr->mesh] {
+                            draw(mesh, model, c, tex, off, tiling, unlit, mode);
+                        });
                 } else {
                     // Thin flat pieces (the ground, the roads) cast no shadow worth its cost.
                     const bool cast = mr->castShadows && !unlit &&
                                       glm::length(Vec3(model[1])) > 0.1f &&
                                       mr->mesh != sky::Mesh::Plane && mr->mesh != sky::Mesh::Quad;
                     solid(static_cast<int>(mr->mesh), model, col, tex, off, tiling, unlit, mode,
-                          cast);
+                          cast, mr->mesh == sky::Mesh::Plane || mr->mesh == sky::Mesh::Quad);
                 }
                 if (!q.shadowMap && (o.CompareTag("Player") || o.CompareTag("Enemy") ||
                                      o.CompareTag("TrafficCar"))) {
@@ -1027,18 +1118,6 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             glReadBuffer(GL_NONE);
             g.shadowSize = q.shadowMap;
         }
-        const float r = q.shadowRange * 0.5f;
-        Vec3 centre = eye + Vec3(camFwd.x, 0, camFwd.z) * (r * 0.6f);
-        centre.y = 0;
-        const Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        glm::mat4 lightView = glm::lookAtLH(centre - lightDir * 400.f, centre, up);
-        // Whole texels only, so that the shadows' edges hold still as the camera moves.
-        const float texel = 2 * r / static_cast<float>(q.shadowMap);
-        const glm::vec4 o = lightView * glm::vec4(0, 0, 0, 1);
-        lightView = glm::translate(glm::mat4(1), Vec3(std::round(o.x / texel) * texel - o.x,
-                                                      std::round(o.y / texel) * texel - o.y, 0)) *
-                    lightView;
-        const glm::mat4 lightVp = glm::orthoLH_NO(-r, r, -r, r, 1.f, 900.f) * lightView;
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, q.shadowMap, q.shadowMap);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -1046,8 +1125,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glPolygonOffset(2.f, 4.f);
         glUseProgram(g.depthProgram);
         glUniformMatrix4fv(g.uLightViewProj, 1, GL_FALSE, glm::value_ptr(lightVp));
-        for (auto& [state, instances] : g.batches) {
-            if (instances.empty() || !state.cast) continue;
+        for (auto& [state, batch] : g.batches) {
+            const std::vector<float>& instances = batch.casting;
+            if (instances.empty()) continue;
             auto& m = g.Mesh(state.mesh);
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
@@ -1072,10 +1152,15 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glActiveTexture(GL_TEXTURE0);
     }
     // Everything solid: one instanced draw for each mesh and look.
-    for (auto& [state, instances] : g.batches) {
+    for (auto& [state, batch] : g.batches) {
+        const std::vector<float>& instances = batch.seen;
         if (instances.empty()) continue;
         auto& m = g.Mesh(state.mesh);
         useMode(state.mode);
+        if (state.twoSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         glUniform1i(g.p->uInstanced, 1);
         glUniform4f(g.p->uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
         glUniform1i(g.p->uHasTex, state.tex ? 1 : 0);
@@ -1096,6 +1181,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     }
     glUseProgram(g.p->id);
     drawSky();
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     // The fight's effects, then the see-through meshes over them (glass shows what is behind).
     if (effects_) {
         glDepthMask(GL_FALSE);
@@ -1146,6 +1233,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             // Thousands of drops: a thin streak facing the camera each, all in one draw.
             g.streaks.clear();
             for (auto& p : list) {
+                // A drop right at the lens would be a wide smear across the screen.
+                if (glm::distance(p.p, eye) < 2.f) continue;
                 const Vec3 along = glm::normalize(p.v) * 1.5f;
                 Vec3 side = glm::cross(along, p.p - eye);
                 const float len = glm::length(side);
