@@ -1234,7 +1234,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             g.streaks.clear();
             for (auto& p : list) {
                 // A drop right at the lens would be a wide smear across the screen.
-                if (glm::distance(p.p, eye) < 2.f) continue;
+                if (glm::distance(p.p, eye) < 3.f) continue;
                 const Vec3 along = glm::normalize(p.v) * 1.5f;
                 Vec3 side = glm::cross(along, p.p - eye);
                 const float len = glm::length(side);
