@@ -32,9 +32,9 @@ struct OptionsMenu::Row {
     std::vector<double> choices;  // Choice: the values, in order
     enum class Shown { Percent, Size, Fps, Plain } shown = Shown::Plain;
     double numberDefault = 0;
-    std::vector<std::string> words;  // Words: the setting's texts, in order
-    std::vector<const char*> shown;  // Words: each as the row shows it (translated as drawn)
-    std::string textDefault;         // Words: the one taken when the file has none of them
+    std::vector<std::string> words;       // Words: the setting's texts, in order
+    std::vector<const char*> wordsShown;  // Words: each as the row shows it (translated as drawn)
+    std::string textDefault;              // Words: the one taken when the file has none of them
 };
 
 namespace {
@@ -141,7 +141,7 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
         R r{Kind::Words, label, setting};
         for (auto& [value, shown] : values) {
             r.words.push_back(value);
-            r.shown.push_back(shown);
+            r.wordsShown.push_back(shown);
         }
         r.textDefault = byDefault;
         return r;
@@ -385,7 +385,7 @@ std::string OptionsMenu::ValueText(const Row& row) const {
             if (it == row.words.end())
                 it = std::find(row.words.begin(), row.words.end(), row.textDefault);
             const auto at = static_cast<std::size_t>(it - row.words.begin());
-            return at < row.shown.size() ? row.shown[at] : row.textDefault;
+            return at < row.wordsShown.size() ? row.wordsShown[at] : row.textDefault;
         }
         case Kind::Choice: {
             if (row.shown == Row::Shown::Size) {
