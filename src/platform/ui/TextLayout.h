@@ -10,8 +10,8 @@
 namespace sky {
 
 // The font the window draws the UI in (and the layout check measures with): DejaVu Sans Bold,
-// whose glyphs cover the shipped languages, as fontconfig finds it on this system (Debian's
-// fonts-dejavu-core). Empty, and logged, when fontconfig has no font at all.
+// whose glyphs cover the shipped languages, the file fontconfig names for it among the installed
+// fonts (Debian's fonts-dejavu-core). Empty, and logged, when fontconfig has no font at all.
 const std::string& UiFontFile();
 
 // The code points the window's font atlas holds, as pairs of first and last, ending in 0: Latin
