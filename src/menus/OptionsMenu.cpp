@@ -613,6 +613,22 @@ bool OptionsMenu::TakeKey(const std::string& key) {
     return true;
 }
 
+namespace {
+// An operation bound through a table of lists (`table` + a key or button name: the operations on
+// it) moves from the list of `from` ("-": none) to the list of `to`.
+void MoveOperation(Settings& s, const std::string& table, const std::string& operation,
+                   const std::string& from, const std::string& to) {
+    if (from != "-") {
+        auto ops = s.List(table + from);
+        std::erase(ops, operation);
+        s.ChangeList(table + from, ops);
+    }
+    auto ops = s.List(table + to);
+    ops.push_back(operation);
+    s.ChangeList(table + to, ops);
+}
+}  // namespace
+
 void OptionsMenu::Bind(const Row& row, const std::string& key) {
     Settings& s = TheSettings();
     const std::string old = ValueText(row);
@@ -649,15 +665,7 @@ void OptionsMenu::Bind(const Row& row, const std::string& key) {
             s.ChangeList("bindings." + list, keys);
         }
     } else {
-        std::vector<std::string> ops;
-        if (old != "-") {
-            ops = s.List("bindings.operations." + old);
-            std::erase(ops, row.key);
-            s.ChangeList("bindings.operations." + old, ops);
-        }
-        auto now = s.List("bindings.operations." + key);
-        now.push_back(row.key);
-        s.ChangeList("bindings.operations." + key, now);
+        MoveOperation(s, "bindings.operations.", row.key, old, key);
     }
     s.Release();
     statusLine_ = movedFrom.empty() ? std::string()
@@ -675,14 +683,7 @@ void OptionsMenu::BindPad(const Row& row, const std::string& button) {
             s.ChangeList(r.key, {to});
             return;
         }
-        if (const std::string now = ValueText(r); now != "-") {
-            auto ops = s.List("gamepad.operations." + now);
-            std::erase(ops, r.key);
-            s.ChangeList("gamepad.operations." + now, ops);
-        }
-        auto ops = s.List("gamepad.operations." + to);
-        ops.push_back(r.key);
-        s.ChangeList("gamepad.operations." + to, ops);
+        MoveOperation(s, "gamepad.operations.", r.key, ValueText(r), to);
     };
     s.Hold();
     std::string movedFrom;

@@ -24,6 +24,23 @@ std::vector<std::string> ScriptLines(const fs::path& file) {
     return out;
 }
 
+// The state a fresh game reaches playing the recording `script` (empty when the replay fails).
+nlohmann::json ReplayedState(const fs::path& script) {
+    e2e::Run replay;
+    if (!replay.ok()) {
+        ADD_FAILURE() << "the replay's game did not start";
+        return {};
+    }
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (replay.Play(text.str()) != 0) {
+        ADD_FAILURE() << replay.Dump();
+        return {};
+    }
+    return replay.Inspected("state");
+}
+
 TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
     const fs::path script =
         fs::temp_directory_path() / ("skyshift-queued-" + std::to_string(::getpid()) + ".replay");
@@ -66,14 +83,9 @@ TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
                         "pointer down at 266 279 ; pointer up at 266 279 ; mouse 266 279 up",
                         "frames 89", "state"}));
 
-    e2e::Run replay;
-    ASSERT_TRUE(replay.ok());
-    std::ifstream in(script);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(replay.Play(text.str()), 0) << replay.Dump();
-    EXPECT_EQ(replay.Inspected("state")["digest"], recorded["digest"]);
-    EXPECT_EQ(replay.Inspected("state")["store"], recorded["store"]);
+    const nlohmann::json replayed = ReplayedState(script);
+    EXPECT_EQ(replayed["digest"], recorded["digest"]);
+    EXPECT_EQ(replayed["store"], recorded["store"]);
     std::error_code ec;
     fs::remove(script, ec);
 }
@@ -107,14 +119,9 @@ TEST(QueuedInput, InputAfterTheLastFrameIsNotReplayed) {
     EXPECT_EQ(lines.back(), "state");
     EXPECT_EQ(lines[lines.size() - 2], "mouse 266 279 up");
 
-    e2e::Run replay;
-    ASSERT_TRUE(replay.ok());
-    std::ifstream in(script);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(replay.Play(text.str()), 0) << replay.Dump();
-    EXPECT_EQ(replay.Inspected("state")["frame"], recorded["frame"]);
-    EXPECT_EQ(replay.Inspected("state")["digest"], recorded["digest"]);
+    const nlohmann::json replayed = ReplayedState(script);
+    EXPECT_EQ(replayed["frame"], recorded["frame"]);
+    EXPECT_EQ(replayed["digest"], recorded["digest"]);
     std::error_code ec;
     fs::remove(script, ec);
 }
