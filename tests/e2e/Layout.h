@@ -109,7 +109,7 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "tap VehicleSelectionController.OnBuy\nwait 1\ntap "
          "VehicleSelectionController.OnBuyYes\nwait 1\n"},
         {"garage, bought", "MainMenu", "browse",
-         "wait 1\npref set TotalCoins int 100000\ntap MainMenu.Play\nwait 2\ntap "
+         "wait 1\npref set Coins int 100000\ntap MainMenu.Play\nwait 2\ntap "
          "VehicleSelectionController.Next\nwait 2\n"
          "tap VehicleSelectionController.OnBuy\nwait 1\ntap "
          "VehicleSelectionController.OnBuyYes\nwait 1\n"},
