@@ -351,6 +351,19 @@ struct Renderer::Gpu {
     Vec3 chaseFwd{0};
     std::vector<float> streaks;
     Texture white;
+    // A software rasteriser (llvmpipe) bins the draws as they come and shades them when they
+    // are flushed: left to the end of the frame, the shading threads wait while the main thread
+    // submits the whole frame, then it waits while they shade it. Handed over in pieces, the
+    // shading of one piece overlaps the submitting of the next (about 3 ms of a 12 ms frame on
+    // mission 8). A flush has a cost of its own, so a piece is a few thousand triangles.
+    static constexpr long kFlushTriangles = 8000;
+    long unflushed = 0;  // triangles submitted since the last flush
+    void Submitted(long triangles) {
+        unflushed += triangles;
+        if (unflushed < kFlushTriangles) return;
+        glFlush();
+        unflushed = 0;
+    }
 
     MeshGpu& Mesh(sky::Mesh m) { return Mesh(static_cast<int>(m)); }
     // A primitive mesh by its number, or a model's mesh by the key Upload gave it.
@@ -612,6 +625,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glClearColor(std::clamp(sky.r, 0.f, 1.f), std::clamp(sky.g, 0.f, 1.f),
                  std::clamp(sky.b, 0.f, 1.f), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g.unflushed = 0;  // the last frame's went with its swap
     g.camera.reset();
     if (!cam) return;
 
@@ -868,6 +882,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindTexture(GL_TEXTURE_2D, TextureFor(tex));
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+        g.Submitted(m.count / 3);
     };
 
     std::vector<std::pair<glm::mat4, float>> shadows;
@@ -1172,8 +1187,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindBuffer(GL_ARRAY_BUFFER, m.instances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                      instances.data(), GL_STREAM_DRAW);
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instances.size() / kInstanceFloats));
+        const auto n = static_cast<GLsizei>(instances.size() / kInstanceFloats);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, n);
+        g.Submitted(static_cast<long>(m.count / 3) * n);
     }
     for (SceneProgram& sp : g.programs) {
         glUseProgram(sp.id);
@@ -1265,6 +1281,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             glUniform1i(g.p->uHasTex, 0);
             glUniform1i(g.p->uUnlit, 1);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
+            g.Submitted(static_cast<long>(g.streaks.size() / 24));
             continue;
         }
         for (auto& p : list) {
