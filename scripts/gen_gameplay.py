@@ -432,14 +432,15 @@ def mission(n, m):
         cps.append(obj("Parking", [comp("Checkpoint")], position=(tx, 0.05, tz), active=False,
                        children=[
             mesh("Zone", "ParkingZone", scale=(8, 0.1, 10)),
-            obj("ParkingCanvas", [comp("Canvas", sortingOrder=1, largestUiScale=1.25)], children=[
-                ui("ParkingBar", (700, 60), (0, -330), components=[
+            obj("ParkingCanvas", [comp("Canvas", sortingOrder=1, largestUiScale=1.5)], children=[
+                # Between the on-screen stick and pedals at any UI scale.
+                ui("ParkingBar", (480, 60), (0, 210), anchor=BC, components=[
                     image("#000000A0", "BarBack"),
                     comp("ParkingBar", speed=0.34, inner=f"{bar}/Track/Inner")], children=[
                     # The bar's first child's first child is the fill image.
-                    ui("Track", (680, 44), children=[
-                        ui("Inner", (680, 44), components=[image("#30C0FF", "BarFill")])]),
-                    ui("Label", (700, 60), (0, 60), components=[text("PARKING", 36)])])])]))
+                    ui("Track", (460, 44), children=[
+                        ui("Inner", (460, 44), components=[image("#30C0FF", "BarFill")])]),
+                    ui("Label", (480, 60), (0, 60), components=[text("PARKING", 36)])])])]))
     arrow = obj("Arrow", [comp("LookAtTargetController", damping=6)], position=(sx, 9, sz),
                 rotation=(0, heading, 0), children=[
         mesh("Shaft", "Checkpoint", position=(0, 0, 0.8), scale=(0.5, 1.2, 0.5),
@@ -489,21 +490,45 @@ def traffic_paths():
 TL, TR, BL, BR, TC, BC = (0, 1), (1, 1), (0, 0), (1, 0), (0.5, 1), (0.5, 0)
 
 
+def between(at_reference, at_smallest, size=(1920, 1080), smallest=(1280, 720)):
+    """The anchor and position that put an element's centre at `at_reference` on the 1920 x 1080
+    reference canvas and at `at_smallest` on the 1280 x 720 canvas of the largest UI scale (both
+    from the canvas's lower left), and in proportion between and beyond: for what must move in
+    further than its edge allows when the canvas shrinks."""
+    anchor, position = [], []
+    for p, q, a, b in zip(at_reference, at_smallest, size, smallest):
+        f = round((p - q) / (a - b), 7)
+        anchor.append(f)
+        position.append(round(p - f * a, 3))
+    return tuple(anchor), tuple(position)
+
+
+# The kill counter, and the score popups under it: where they are on the reference canvas, and
+# moved in on the smallest, where the clock needs the room.
+KILLS_ANCHOR, KILLS_AT = between((1400, 1015), (885, 655))
+TARGET_ANCHOR, TARGET_AT = between((1680, 1015), (1140, 655))
+# The end panels: centred, and on the smallest canvas low enough to leave the score popups of
+# the last kills showing above them.
+END_ANCHOR, END_AT = between((960, 540), (640, 282))
+# The flight's turn pad, clear of the forward button.
+TURN_ANCHOR, TURN_AT = between((560, 140), (540, 140))
+
+
 def hud():
     controls = ui("Controls", (0, 0), stretch=True, children=[
         ui("Health", (420, 44), (300, -60), anchor=TL, components=[image("#000000A0", "BarBack")],
            children=[ui("Icon", (56, 56), (-250, 0), components=[image("#FFFFFF", "IconHeart")]),
                      ui("Fill", (400, 30), components=[image("#FFFFFF", "HealthFill", imageType=1)])]),
         # The counters say what they count: a small heading over the number.
-        ui("Kills", (260, 90), (-520, -65), anchor=TR, components=[image("#00000080", "Panel")],
+        ui("Kills", (240, 90), KILLS_AT, anchor=KILLS_ANCHOR, components=[image("#00000080", "Panel")],
            children=[ui("Icon", (56, 56), (-90, 0), components=[image("#FFFFFF", "IconSkull")]),
                      ui("Label", (160, 30), (30, 26), components=[text("Kills", 26, "#C8D2E0")]),
                      ui("Value", (160, 50), (30, -14), components=[text("0", 44)])]),
-        ui("Target", (260, 90), (-240, -65), anchor=TR, components=[image("#00000080", "Panel")],
+        ui("Target", (240, 90), TARGET_AT, anchor=TARGET_ANCHOR, components=[image("#00000080", "Panel")],
            children=[ui("Icon", (56, 56), (-90, 0), components=[image("#FFFFFF", "IconTarget")]),
                      ui("Label", (160, 30), (30, 26), components=[text("Target", 26, "#C8D2E0")]),
                      ui("Value", (160, 50), (30, -14), components=[text("0", 44)])]),
-        ui("TimerText", (300, 80), (0, -60), anchor=TC, components=[text("0:00", 60)]),
+        ui("TimerText", (180, 80), (0, -60), anchor=TC, components=[text("0:00", 60)]),
         icon_button("SwitchMode", "IconFly", (-120, 330), BR, size=(170, 170), components=[
             comp("ScaleBtnEffect", enabled=False, targetScale=[1.2, 1.2, 1]),
             button("PT07GamePlay.ChangeMode")]),
@@ -527,7 +552,7 @@ def hud():
         icon_button("Stick", "Joystick", (220, 220), BL, size=(300, 300), components=[
             comp("VirtualJoystick", horizontalAxis="Mouse X", verticalAxis="Mouse Y", radius=120),
             comp("PointerDownCheck")]),
-        icon_button("Turn", "Joystick", (560, 140), BL, size=(220, 140), components=[
+        icon_button("Turn", "Joystick", TURN_AT, TURN_ANCHOR, size=(220, 140), components=[
             comp("VirtualJoystick", horizontalAxis="Horizontal", verticalAxis="Vertical",
                  radius=90),
             comp("PointerDownCheck")]),
@@ -543,17 +568,24 @@ def hud():
             comp("TouchButton", buttonName="C"), comp("PointerDownCheck", pressState=True)]),
     ])
 
-    def panel(name, title, title_color, buttons, extra=None, active=False):
-        kids = [ui("Title", (1000, 120), (0, 200), components=[text(title, 80, title_color)])]
+    def panel(name, title, title_color, buttons, extra=None, size=(1100, 700), title_y=200,
+              position=(0, 0), anchor=None):
+        kids = [ui("Title", (size[0] - 100, 120), (0, title_y),
+                   components=[text(title, 80, title_color)])]
         kids += extra or []
         kids += buttons
-        return ui(name, (1100, 700), components=[image("#101828E8", "PanelDark")], children=kids,
-                  active=active, scale=(0, 0, 0))
+        return ui(name, size, position, anchor=anchor,
+                  components=[image("#101828E8", "PanelDark")], children=kids, active=False,
+                  scale=(0, 0, 0))
 
-    story = ui("StoryPanel", (1300, 620), components=[
+    def end_panel(name, title, title_color, buttons, extra=None):
+        return panel(name, title, title_color, buttons, extra, size=(1100, 460), title_y=130,
+                     position=END_AT, anchor=END_ANCHOR)
+
+    story = ui("StoryPanel", (1240, 620), components=[
         image("#101828F0", "PanelDark"),
         comp("TextReading", thisText="/HUDCanvas/StoryPanel/Text")], children=[
-        ui("Title", (1200, 100), (0, 230), components=[text("MISSION BRIEFING", 64, "#F2C94C")]),
+        ui("Title", (1160, 100), (0, 230), components=[text("MISSION BRIEFING", 64, "#F2C94C")]),
         ui("Text", (1160, 320), (0, 15), components=[text("", 44, alignment=0)]),
         label_button("Start", "START", "PT07GamePlay.StartLevel", (0, -220), color="#27AE60")])
     pause = panel("PausePanel", "PAUSED", "#FFFFFF", [
@@ -563,31 +595,31 @@ def hud():
         # The gear: the options screen over the pause panel.
         ui("Options", (110, 110), (0, -275), components=[
             image("#FFFFFFD0", "IconSettings"), button("OptionsMenu.Open", target="/Options")])])
-    failed = panel("GameOverPanel", "MISSION FAILED", "#EB5757", [
-        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-190, -160)),
-        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (190, -160), color="#EB5757")])
-    time_over = panel("TimeOverPanel", "TIME OVER", "#F2994A", [
-        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-190, -160)),
-        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (190, -160), color="#EB5757")])
-    won = panel("LevelCompletePanel", "", "#FFFFFF", [
-        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-360, -160)),
-        label_button("Next", "NEXT", "PT07GamePlay.NextLevel", (0, -160), color="#27AE60"),
-        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (360, -160), color="#EB5757")],
-        extra=[ui("Complete", (1000, 140), (0, 40), components=[text("MISSION COMPLETE", 80, "#F2C94C")]),
-               ui("Well", (1000, 140), (0, 40), active=False,
+    failed = end_panel("GameOverPanel", "MISSION FAILED", "#EB5757", [
+        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-190, -120)),
+        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (190, -120), color="#EB5757")])
+    time_over = end_panel("TimeOverPanel", "TIME OVER", "#F2994A", [
+        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-190, -120)),
+        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (190, -120), color="#EB5757")])
+    won = end_panel("LevelCompletePanel", "", "#FFFFFF", [
+        label_button("Replay", "REPLAY", "PT07GamePlay.Replay", (-360, -120)),
+        label_button("Next", "NEXT", "PT07GamePlay.NextLevel", (0, -120), color="#27AE60"),
+        label_button("Menu", "MENU", "PT07GamePlay.GotoMenu", (360, -120), color="#EB5757")],
+        extra=[ui("Complete", (1000, 140), (0, 70), components=[text("MISSION COMPLETE", 80, "#F2C94C")]),
+               ui("Well", (1000, 140), (0, 70), active=False,
                   components=[text("WELL DONE, HERO!", 80, "#F2C94C")])])
     # The display spans the screen, so what is anchored to an edge sits at it on any screen. It
-    # fits a 1536 x 864 canvas: a UI scale of 125 % (at 150 % the clock meets the counters).
-    return obj("HUDCanvas", [comp("Canvas", largestUiScale=1.25), comp("RectTransform", size=[0, 0], stretch=True)], children=[
+    # fits the 1280 x 720 canvas of a UI scale of 150 %.
+    return obj("HUDCanvas", [comp("Canvas", largestUiScale=1.5), comp("RectTransform", size=[0, 0], stretch=True)], children=[
         ui("Map", (240, 240), (150, -230), anchor=TL, components=[
             image("#00000080", "MinimapFrame", raycastTarget=False),
             comp("Minimap", range=250, size=220)]),
         controls, bike_controls, fly_controls,
         # The score popup hangs under the kill counter (kept to the same corner at any UI
         # scale), clear of the end panels that come up while it shows.
-        obj("ScoreText", [{"type": "RectTransform", "size": [260, 80], "anchor": list(TR),
+        obj("ScoreText", [{"type": "RectTransform", "size": [240, 80], "anchor": list(KILLS_ANCHOR),
                            "pivot": [0.5, 1]}, text("+30", 64, "#F2C94C"), comp("FalseThis")],
-            position=(-520, -108, 0), active=False),
+            position=(KILLS_AT[0], KILLS_AT[1] - 43, 0), active=False),
         story, pause, failed, time_over, won,
         ui("Fade", (0, 0), stretch=True, components=[
             comp("CanvasGroup", alpha=0, interactable=False, blocksRaycasts=False),

@@ -39,34 +39,46 @@ namespace skyshift::e2e {
 namespace {
 
 // The "just won" screen is what it says: the won panel fully popped in while the score popups
-// of the last kills still show, beside it at every size.
+// of the last kills still show, beside it at every size and UI scale.
 TEST(Looks, JustWonShowsTheScorePopupsBesideTheWonPanel) {
     const ScreenState* s = nullptr;
     for (const ScreenState& x : ReachableScreens())
         if (x.name == "mission, just won") s = &x;
     ASSERT_NE(s, nullptr);
     int sizes = 0;
-    AtEachSize(*s, [&](const ScreenSize& size, e2e::Run& run) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    for (const float scale : {0.75f, 1.f, 1.25f, 1.5f}) {
+        HostOptions options;
+        options.startScene = s->scene;
+        e2e::Run run(options);
+        ASSERT_TRUE(run.ok());
         sky::Runtime& rt = run.host().rt();
-        sky::Object* panel = rt.activeScene().FindPath("/HUDCanvas/LevelCompletePanel");
-        ASSERT_NE(panel, nullptr);
-        EXPECT_TRUE(panel->activeInHierarchy());
-        EXPECT_NEAR(panel->transform().localScale().x, 1.f, 0.01f);
-        const sky::Rect won = panel->GetComponent<sky::RectTransform>()->canvasRect();
-        int popups = 0;
-        for (auto& o : rt.activeScene().FindPath("/HUDCanvas")->children()) {
-            if (o->name() != "ScoreText" || !o->activeInHierarchy()) continue;
-            ++popups;
-            const sky::Rect r = o->GetComponent<sky::RectTransform>()->canvasRect();
-            const bool apart = r.x >= won.x + won.width || r.x + r.width <= won.x ||
-                               r.y >= won.y + won.height || r.y + r.height <= won.y;
-            EXPECT_TRUE(apart) << "a score popup covers the won panel";
+        sky::UISystem::Of(rt).uiScale = scale;
+        ASSERT_EQ(run.Play(s->script), 0) << run.Dump();
+        for (const ScreenSize& size : PlayerScreenSizes()) {
+            run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) +
+                     "\nframes 2\n");
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                         ", UI scale " + std::to_string(static_cast<int>(scale * 100)) + " %");
+            ASSERT_FLOAT_EQ(sky::UISystem::Of(rt).AppliedUiScale(), scale);
+            sky::Object* panel = rt.activeScene().FindPath("/HUDCanvas/LevelCompletePanel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(panel->activeInHierarchy());
+            EXPECT_NEAR(panel->transform().localScale().x, 1.f, 0.01f);
+            const sky::Rect won = panel->GetComponent<sky::RectTransform>()->canvasRect();
+            int popups = 0;
+            for (auto& o : rt.activeScene().FindPath("/HUDCanvas")->children()) {
+                if (o->name() != "ScoreText" || !o->activeInHierarchy()) continue;
+                ++popups;
+                const sky::Rect r = o->GetComponent<sky::RectTransform>()->canvasRect();
+                const bool apart = r.x >= won.x + won.width || r.x + r.width <= won.x ||
+                                   r.y >= won.y + won.height || r.y + r.height <= won.y;
+                EXPECT_TRUE(apart) << "a score popup covers the won panel";
+            }
+            EXPECT_GT(popups, 0);
+            ++sizes;
         }
-        EXPECT_GT(popups, 0);
-        ++sizes;
-    });
-    EXPECT_EQ(sizes, static_cast<int>(PlayerScreenSizes().size()));
+    }
+    EXPECT_EQ(sizes, 4 * static_cast<int>(PlayerScreenSizes().size()));
 }
 
 // SPIN is greyed once spun (until the next spin is due), SELECT on a closed car; the coins show
