@@ -39,6 +39,9 @@ public:
         "circle", "ring",  "star", "triangle", "arrow", "lock", "cross", "plus", "pause", "play",
         "coin",   "heart", "bolt", "flame",    "skull", "wing", "home",  "back", "gear",  "cart"};
     static bool IsIconShape(const std::string& shape);
+    // Clear outside the circle inscribed in it (a wheel): what it shows stays in that circle
+    // however it is turned.
+    bool IsDisc() const { return pattern == "wheel"; }
 
 private:
     mutable std::vector<unsigned char> pixels_;

@@ -139,6 +139,15 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         }
         e.pointer = TakesPointer(*o);
         e.button = o->GetComponent<Button>() != nullptr;
+        // A disc reaches only as far as its circle, whichever way it is turned (a wheel).
+        if (auto* img = o->GetComponent<Image>(); e.image && !e.text && !e.pointer && img->sprite &&
+                                                  img->sprite->texture &&
+                                                  img->sprite->texture->IsDisc()) {
+            const Vec2 c = (e.quad[0] + e.quad[2]) * 0.5f;
+            const float r =
+                std::min(std::abs(place.rect.width), std::abs(place.rect.height)) * k / 2;
+            e.box = Rect{c.x - r, c.y - r, 2 * r, 2 * r};
+        }
         if (Rect c; UISystem::ClipRect(*o, &c)) {
             e.masked = true;
             const Vec2 a = ui.CanvasToScreen({c.x, c.y + c.height}),

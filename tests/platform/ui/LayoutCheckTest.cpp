@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/UISystem.h"
@@ -119,6 +120,30 @@ TEST_F(LayoutCheckTest, AMaskCutsItsContentOnPurposeButMustItselfFit) {
          Element("T1", {0, 0}, {180, 180}, kButton) + "]}"});
     ASSERT_EQ(wide.size(), 1u);
     EXPECT_NE(wide[0].find("its mask runs off the screen"), std::string::npos) << wide[0];
+}
+
+// A wheel turned an eighth near the bottom edge: its square's corners would run off, but a disc
+// shows only its circle, which fits; the same square without the disc does run off.
+TEST_F(LayoutCheckTest, ATurnedDiscReachesOnlyAsFarAsItsCircle) {
+    for (const bool disc : {true, false}) {
+        LoadJson(
+            R"({"objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[{"name":"Wheel","position":[0,-200,0],"rotation":[0,0,45],"components":[{"type":"RectTransform","size":[600,600]},{"type":"Image","raycastTarget":false}]}]}]})");
+        if (disc) {
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = std::make_shared<Texture>();
+            sprite->texture->pattern = "wheel";
+            Get<Image>("/Canvas/Wheel").sprite = sprite;
+        }
+        Step();
+        const auto problems = CheckLayout(rt(), kHalf);
+        if (disc) {
+            EXPECT_TRUE(problems.empty()) << problems[0];
+        } else {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_NE(problems[0].find("/Canvas/Wheel: 849 x 849 px"), std::string::npos)
+                << problems[0];
+        }
+    }
 }
 
 TEST_F(LayoutCheckTest, TheCanvasSpansAnyScreenAndKeepsAnchorsAtItsEdges) {
