@@ -118,7 +118,7 @@ TEST_F(MenuScenesTest, LevelSelectionPlaysAnOpenLevelAndGoesToTheWheelAndBack) {
     Open("LevelSelection");
     EXPECT_FALSE(Find("/Canvas/Strip/Content/Level6/Lock").activeSelf());
     EXPECT_TRUE(Find("/Canvas/Strip/Content/Level7/Lock").activeSelf());
-    EXPECT_FLOAT_EQ(Find("/Canvas/Strip/Content").transform().localPosition().x, -1500.f);
+    EXPECT_FLOAT_EQ(Find("/Canvas/Strip/Content").transform().localPosition().x, -1150.f);
 
     ASSERT_TRUE(Press("LevelController.GotoSpinWheel"));
     Step();
