@@ -1,7 +1,7 @@
 # Turned UI in the window: the spin wheel is drawn turned after a spin. The wheel is a disc of
 # eight segments, yellow and orange in turn, the first (50) under the pointer at rest
-# (760 x 760 reference pixels around canvas (710, 500): on a 1280 x 720 screen x 220..727,
-# y 133..640, the pointer's tip at (473, 133)). Seed 3 lands on the fourth prize (200), an orange
+# (600 x 600 reference pixels around canvas (710, 500): on a 1280 x 720 screen x 273..673,
+# y 187..587, the pointer's tip at (473, 187)). Seed 3 lands on the fourth prize (200), an orange
 # segment: the strip just under the pointer turns from yellow to orange, however far inside its
 # segment the wheel settles. Outside the disc, the corners of its square stay clear.
 if(XVFB_RUN)
@@ -16,12 +16,12 @@ if(XVFB_RUN)
   set(background 101828)
   add_test(NAME window.check.SpinWheelStill
            COMMAND png_check ${shots}/SpinWheelStill.png --min-colours 6
-                   --region 470 140 476 150 ${first_segment} --region 574 276 584 286 ${second_segment}
-                   --region 225 138 245 158 ${background} --region 702 615 722 635 ${background})
+                   --region 470 194 476 204 ${first_segment} --region 552 298 562 308 ${second_segment}
+                   --region 276 190 296 210 ${background} --region 650 564 670 584 ${background})
   add_test(NAME window.check.SpinWheelTurned
            COMMAND png_check ${shots}/SpinWheelTurned.png --min-colours 6
-                   --region 470 140 476 150 ${second_segment}
-                   --region 225 138 245 158 ${background} --region 702 615 722 635 ${background})
+                   --region 470 194 476 204 ${second_segment}
+                   --region 276 190 296 210 ${background} --region 650 564 670 584 ${background})
   set_tests_properties(window.check.SpinWheelStill PROPERTIES DEPENDS window.shot.SpinWheelStill)
   set_tests_properties(window.check.SpinWheelTurned PROPERTIES DEPENDS window.shot.SpinWheelTurned)
   set_tests_properties(window.shot.SpinWheelStill window.shot.SpinWheelTurned window.check.SpinWheelStill
