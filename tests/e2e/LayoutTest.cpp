@@ -191,3 +191,41 @@ TEST(Layout, EveryBriefingFitsItsPanel) {
 
 }  // namespace
 }  // namespace skyshift::e2e
+
+namespace skyshift::e2e {
+namespace {
+
+// The parking bar of a parking mission, up while the on-screen stick and pedals show, fits
+// between them at every UI scale and size.
+TEST(Layout, TheParkingBarFitsAtEveryUiScale) {
+    static const UiFont font;
+    ASSERT_TRUE(font.ok());
+    HostOptions o;
+    o.startScene = "MainMenu";
+    e2e::Run run(o);
+    ASSERT_EQ(run.Play("pref set CurrentLevel int 3\nload GamePlay\nwait 2\ntap "
+                       "PT07GamePlay.StartLevel\nwait 1\n"),
+              0)
+        << run.Dump();
+    sky::Runtime& rt = run.host().rt();
+    sky::Object* parking = rt.activeScene().FindPath("/Missions/Mission3/Route/Parking");
+    ASSERT_NE(parking, nullptr);
+    parking->SetActive(true);  // as when its checkpoint is reached
+    sky::Object* bar =
+        rt.activeScene().FindPath("/Missions/Mission3/Route/Parking/ParkingCanvas/ParkingBar");
+    ASSERT_NE(bar, nullptr);
+    for (const float scale : {0.75f, 1.f, 1.25f, 1.5f}) {
+        sky::UISystem::Of(rt).uiScale = scale;
+        for (const ScreenSize& size : PlayerScreenSizes()) {
+            run.Play("screen " + std::to_string(size.width) + " " + std::to_string(size.height) +
+                     "\nframes 2\n");
+            ASSERT_TRUE(bar->activeInHierarchy());
+            ASSERT_FLOAT_EQ(sky::UISystem::Of(rt).AppliedUiScale(), scale);
+            for (const std::string& p : sky::CheckLayout(rt, font.advance()))
+                ADD_FAILURE() << "UI scale " << scale * 100 << " %: " << p;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace skyshift::e2e
