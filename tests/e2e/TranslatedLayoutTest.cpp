@@ -1,7 +1,7 @@
 // Every screen and panel in every shipped language, at every UI scale the options offer, with and
-// without larger text, at the screen sizes players have: the layout check finds nothing cut, off
-// the screen or overlapping. Each language is a fresh game started in it (--language), so the
-// texts the game composes as a screen opens are in it too.
+// without larger text, at the screen sizes players have: each screen is drawn at the scale asked
+// and the layout check finds nothing cut, off the screen or overlapping. Each language is a fresh
+// game started in it (--language), so the texts the game composes as a screen opens are in it too.
 #include <set>
 
 #include "Layout.h"
@@ -41,6 +41,10 @@ TEST_P(TranslatedLayout, FitsInEveryLanguageAtEveryUiScale) {
                 for (const ScreenSize& size : PlayerScreenSizes()) {
                     run.Play("screen " + std::to_string(size.width) + " " +
                              std::to_string(size.height) + "\nframes 2\n");
+                    // Every screen takes the whole range: the check measures what was asked.
+                    EXPECT_FLOAT_EQ(sky::UISystem::Of(rt).AppliedUiScale(),
+                                    static_cast<float>(scale))
+                        << language << ", " << size.width << "x" << size.height;
                     for (const std::string& p : sky::CheckLayout(rt, font.advance()))
                         ADD_FAILURE() << language << ", UI scale " << scale * 100 << " %"
                                       << (larger ? ", larger text" : "") << ": " << p;
