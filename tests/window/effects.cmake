@@ -39,6 +39,24 @@ if(XVFB_RUN)
   add_test(NAME window.check.fx_enemy_arrow_safe
            COMMAND png_check ${fx}/near_safe.png --has 1180 300 1279 420 E69F00 40 --lacks 1180 300 1279 420 FF4646 0)
   set_tests_properties(window.check.fx_enemy_arrow_safe PROPERTIES DEPENDS window.shot.fx_near_safe LABELS window TIMEOUT 60)
+  # At 150 % UI scale the HUD's band along the top is half as tall again: the marks of the
+  # enemies ahead stay under the speed and height line (the jet above the view's top points
+  # from there, no chevron over the line).
+  file(WRITE ${fx}/large/skyshift/settings.json "{\"ui\": {\"scale\": 1.5}}\n")
+  file(WRITE ${fx}/climb.script "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\ntap PT07GamePlay.ChangeMode\nwait 2\n")
+  add_test(NAME window.shot.fx_climb_large
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
+                   --script ${fx}/climb.script --screenshot ${fx}/climb_large.png --frames 4)
+  set_tests_properties(window.shot.fx_climb_large PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${fx}/large")
+  add_test(NAME window.check.fx_marks_under_large_hud
+           COMMAND png_check ${fx}/climb_large.png --lacks 440 95 840 175 FF4646 0)
+  set_tests_properties(window.check.fx_marks_under_large_hud PROPERTIES DEPENDS window.shot.fx_climb_large
+                       LABELS window TIMEOUT 60)
+  # The locked car's lock label, lifted over the bracket near the bottom, clears its chevron and
+  # shows the distance once (no white distance label over the amber one).
+  add_test(NAME window.check.fx_lock_label_clear COMMAND png_check ${fx}/fly.png --lacks 596 552 648 574 FFFFFF 40)
+  set_tests_properties(window.check.fx_lock_label_clear PROPERTIES DEPENDS window.shot.fx_fly LABELS window TIMEOUT 60)
   set(crosshair 00FF96)
   add_test(NAME window.check.fx_crosshair_road COMMAND png_check ${fx}/road.png --has 590 160 690 260 ${crosshair} 60)
   add_test(NAME window.check.fx_crosshair_flying COMMAND png_check ${fx}/fly.png --has 590 250 690 350 ${crosshair} 60)

@@ -331,8 +331,8 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
     Object* me = Player();
     const FlightModel* flight = me ? me->GetComponent<FlightModel>() : nullptr;
     // The HUD's own band along the top (counters, timer; in the air the speed, height and lock
-    // lines under them): marks stay below it.
-    const float top = (flight ? 146 : 96) * k;
+    // lines under them): marks stay below it. It grows with the UI scale, as the HUD does.
+    const float top = (flight ? 146 : 96) * k * UISystem::Of(rt_).AppliedUiScale();
     // The minimap and its frame: nothing is drawn over it.
     Rect map{0, 0, 0, 0};
     if (const Minimap* mm = rt_.FindObjectOfType<Minimap>(); mm && mm->visible)
@@ -381,6 +381,12 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         labels.push_back(box);
         label(text, at, size);
     };
+    std::vector<const Object*> locked;
+    if (me)
+        if (auto* rack = me->GetComponent<WeaponRack>())
+            for (auto& ref : rack->launchers)
+                if (Launcher* x = ref.get(); x && x->target && x->isActiveAndEnabled())
+                    locked.push_back(x->target.get());
     const Tracked* lead = nullptr;
     float leadScore = 0;
     // Outside the mission's battle area (where the missiles home) the way back to it: an amber
@@ -433,7 +439,8 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
                 tip(s.x, s.y - 4 * k);
             dl->AddTriangleFilled(a, b, tip, red);
             dl->AddTriangle(a, b, tip, shade, 1.5f * k);
-            if (dist > 80)
+            // A locked target's distance is in the lock's label.
+            if (dist > 80 && std::find(locked.begin(), locked.end(), o) == locked.end())
                 freeLabel(fmt::format("{:.0f}", dist), ImVec2(s.x, s.y - 3 * r - 8 * k), 14 * k);
         } else {
             Arrow arrow;
@@ -730,15 +737,16 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
             ImFont* font = ImGui::GetFont();
             const float size = 18 * k;
             const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, label.c_str());
-            // Under the bracket, or over it near the bottom, where the edge arrows' labels are.
             // Under the bracket; over it near the bottom, where the edge arrows' labels are, or
-            // where it would cover the crosshair's lines.
+            // where it would cover the crosshair's lines, and then over the target's chevron too.
             const float below = c.y + r + 4 * k;
             const float x0 = c.x - ts.x / 2, x1 = c.x + ts.x / 2;
             const bool onAim =
                 x0 < aimText.z && aimText.x < x1 && below < aimText.w && aimText.y < below + ts.y;
-            const ImVec2 at(x0,
-                            below + ts.y > fh - 80 * k || onAim ? c.y - r - 4 * k - ts.y : below);
+            float over = c.y - r - 4 * k;
+            if (ImVec2 tip; project(p + Vec3(0, SizeOf(*t) * 0.6f, 0), &tip))
+                over = std::min(over, tip.y - 22 * k);  // the chevron's top, and a gap
+            const ImVec2 at(x0, below + ts.y > fh - 80 * k || onAim ? over - ts.y : below);
             dl->AddText(font, size, ImVec2(at.x + k, at.y + k), Col(0, 0, 0, 0.8f), label.c_str());
             dl->AddText(font, size, at, col, label.c_str());
         }
