@@ -47,11 +47,11 @@ uniform int uInstanced;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
-uniform mat4 uShadowMat;
+uniform mat4 uShadowMat;  // world to the sun's depth map: texture coordinates and depth
 out vec3 vNormal;
 out vec2 vUV;
 out vec3 vWorld;
-out vec4 vShadow;
+out vec3 vShadow;
 flat out float vSeed;  // one number per object, for the facades' variety
 void main() {
     mat4 model = uInstanced == 1 ? aModel : uModel;
@@ -60,7 +60,7 @@ void main() {
     vWorld = w.xyz;
     vNormal = normalMatrix * aNormal;
     vUV = aUV;
-    vShadow = uShadowMat * w;
+    vShadow = (uShadowMat * w).xyz;  // the map's projection is orthographic: w stays 1
     vSeed = fract(sin(dot(model[3].xz, vec2(12.9898, 78.233))) * 43758.5453);
     gl_Position = uViewProj * w;
 })";
@@ -68,24 +68,24 @@ void main() {
 // MODE (each a program of its own, so that no pixel runs another mode's code; llvmpipe shades
 // both sides of a branch): 0 plain, 1 a facade (windows in rows from the world position,
 // uFacade), 2 the road (wet in the rain), 3 water (a moving surface). SHADOWS 1 reads the sun's
-// depth map.
+// depth map. TEX 1 multiplies by uTex (not a facade): without it, no pixel pays for a lookup
+// in a white texture, nor for the texture coordinates.
 const char* kFragment = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
-in vec4 vShadow;
+in vec3 vShadow;
 flat in float vSeed;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform sampler2D uFacade;
 uniform sampler2DShadow uShadowMap;
-uniform int uHasTex;
 uniform vec2 uOffset;
 uniform vec2 uTiling;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uSkyTop;
+uniform vec3 uAmbientDown;  // the ambient light on a face turned to the ground
+uniform vec3 uAmbientUp;    // and on one turned to the sky
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -114,8 +114,8 @@ void main() {
             if (r < uNight * 0.7) emit = vec3(1.0, 0.82, 0.5) * (0.5 + 0.5 * fract(r * 17.0)) * (1.0 - t.a);
         }
     }
-#else
-    if (uHasTex == 1) base *= texture(uTex, vUV * uTiling + uOffset);
+#elif TEX == 1
+    base *= texture(uTex, vUV * uTiling + uOffset);
 #endif
     vec3 v = normalize(uEye - vWorld);
 #if MODE == 3
@@ -131,7 +131,7 @@ void main() {
     {
         // Outside the map (its border is the farthest depth) or beyond its far side: lit. The
         // shadows fade out toward the map's edge, so that its end is never seen as a line.
-        vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+        vec3 s = vShadow;
         lightAmount = s.z < 1.0 ? texture(uShadowMap, vec3(s.xy, s.z - 0.0015)) : 1.0;
         vec2 edge = abs(s.xy - 0.5) * 2.0;
         lightAmount = mix(lightAmount, 1.0, smoothstep(0.75, 1.0, max(edge.x, edge.y)));
@@ -139,7 +139,7 @@ void main() {
 #endif
     float diffuse = max(dot(n, -uLightDir), 0.0) * lightAmount;
     // Light from the sky above, less from the ground below.
-    vec3 ambient = uAmbient * mix(vec3(0.62), mix(vec3(1.0), uSkyTop * 1.4, 0.25), n.y * 0.5 + 0.5);
+    vec3 ambient = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
     vec3 lit = uUnlit == 1 ? base.rgb : base.rgb * (ambient + diffuse * uLightColor) + emit;
 #if MODE == 2 || MODE == 3
     {
@@ -305,14 +305,18 @@ std::vector<unsigned char> FacadePixels(int variant, int size) {
 // A scene program (one per mode, with and without shadows) and where its uniforms are.
 struct SceneProgram {
     GLuint id = 0;
-    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uHasTex, uOffset, uTiling,
-        uLightDir, uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uUnlit, uShadowMat,
-        uShadowMap, uFacade, uNight, uWet, uTime, uSkyTop;
+    GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uOffset, uTiling, uLightDir,
+        uLightColor, uAmbientDown, uAmbientUp, uEye, uFogColor, uFogDensity, uUnlit, uShadowMat,
+        uShadowMap, uFacade, uNight, uWet, uTime;
 };
 constexpr int kModes = 4;
+// Where a mode's program is in Gpu::programs, with or without shadows and a texture.
+constexpr int ProgramIndex(int mode, bool shadows, bool textured) {
+    return (mode * 2 + (shadows ? 1 : 0)) * 2 + (textured ? 1 : 0);
+}
 
 struct Renderer::Gpu {
-    SceneProgram programs[kModes * 2];
+    SceneProgram programs[kModes * 4];
     SceneProgram* p = &programs[0];  // the one in use
     GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
     GLint uInvViewProj, uTop, uHorizon, uGround, uSunDir, uSunColor;
@@ -518,38 +522,39 @@ void Renderer::SetQuality(const Quality& q) {
 bool Renderer::Init(std::string* error) {
     Gpu& g = *gpu_;
     for (int mode = 0; mode < kModes; ++mode)
-        for (int shadows = 0; shadows < 2; ++shadows) {
-            const std::string head = "#version 330 core\n#define MODE " + std::to_string(mode) +
-                                     "\n#define SHADOWS " + std::to_string(shadows) + "\n";
-            const std::string vs = head + kVertex, fs = head + kFragment;
-            SceneProgram& sp = g.programs[mode * 2 + shadows];
-            sp.id = Link(vs.c_str(), fs.c_str(), "scene", error);
-            if (!sp.id) return false;
-            auto u = [&](const char* n) { return glGetUniformLocation(sp.id, n); };
-            sp.uInstanced = u("uInstanced");
-            sp.uModel = u("uModel");
-            sp.uViewProj = u("uViewProj");
-            sp.uNormal = u("uNormal");
-            sp.uColor = u("uColor");
-            sp.uTex = u("uTex");
-            sp.uHasTex = u("uHasTex");
-            sp.uOffset = u("uOffset");
-            sp.uTiling = u("uTiling");
-            sp.uLightDir = u("uLightDir");
-            sp.uLightColor = u("uLightColor");
-            sp.uAmbient = u("uAmbient");
-            sp.uEye = u("uEye");
-            sp.uFogColor = u("uFogColor");
-            sp.uFogDensity = u("uFogDensity");
-            sp.uUnlit = u("uUnlit");
-            sp.uShadowMat = u("uShadowMat");
-            sp.uShadowMap = u("uShadowMap");
-            sp.uFacade = u("uFacade");
-            sp.uNight = u("uNight");
-            sp.uWet = u("uWet");
-            sp.uTime = u("uTime");
-            sp.uSkyTop = u("uSkyTop");
-        }
+        for (int shadows = 0; shadows < 2; ++shadows)
+            for (int tex = 0; tex < 2; ++tex) {
+                const std::string head = "#version 330 core\n#define MODE " + std::to_string(mode) +
+                                         "\n#define SHADOWS " + std::to_string(shadows) +
+                                         "\n#define TEX " + std::to_string(tex) + "\n";
+                const std::string vs = head + kVertex, fs = head + kFragment;
+                SceneProgram& sp = g.programs[ProgramIndex(mode, shadows == 1, tex == 1)];
+                sp.id = Link(vs.c_str(), fs.c_str(), "scene", error);
+                if (!sp.id) return false;
+                auto u = [&](const char* n) { return glGetUniformLocation(sp.id, n); };
+                sp.uInstanced = u("uInstanced");
+                sp.uModel = u("uModel");
+                sp.uViewProj = u("uViewProj");
+                sp.uNormal = u("uNormal");
+                sp.uColor = u("uColor");
+                sp.uTex = u("uTex");
+                sp.uOffset = u("uOffset");
+                sp.uTiling = u("uTiling");
+                sp.uLightDir = u("uLightDir");
+                sp.uLightColor = u("uLightColor");
+                sp.uAmbientDown = u("uAmbientDown");
+                sp.uAmbientUp = u("uAmbientUp");
+                sp.uEye = u("uEye");
+                sp.uFogColor = u("uFogColor");
+                sp.uFogDensity = u("uFogDensity");
+                sp.uUnlit = u("uUnlit");
+                sp.uShadowMat = u("uShadowMat");
+                sp.uShadowMap = u("uShadowMap");
+                sp.uFacade = u("uFacade");
+                sp.uNight = u("uNight");
+                sp.uWet = u("uWet");
+                sp.uTime = u("uTime");
+            }
     g.skyProgram = Link(kSkyVertex, kSkyFragment, "sky", error);
     g.depthProgram = g.skyProgram ? Link(kDepthVertex, kDepthFragment, "shadow", error) : 0;
     if (!g.depthProgram) return false;
@@ -817,8 +822,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glUniform3f(sp.uLightDir, lightDir.x, lightDir.y, lightDir.z);
         glUniform3f(sp.uLightColor, lightColor.r * lightIntensity, lightColor.g * lightIntensity,
                     lightColor.b * lightIntensity);
-        glUniform3f(sp.uAmbient, amb.r, amb.g, amb.b);
-        glUniform3f(sp.uSkyTop, skyTop.x, skyTop.y, skyTop.z);
+        glUniform3f(sp.uAmbientDown, amb.r * 0.62f, amb.g * 0.62f, amb.b * 0.62f);
+        const Vec3 up = Vec3(amb.r, amb.g, amb.b) * glm::mix(Vec3(1), skyTop * 1.4f, 0.25f);
+        glUniform3f(sp.uAmbientUp, up.x, up.y, up.z);
         glUniform3f(sp.uEye, eye.x, eye.y, eye.z);
         glUniform3f(sp.uFogColor, fogColor.r, fogColor.g, fogColor.b);
         glUniform1f(sp.uFogDensity, fogDensity);
@@ -847,8 +853,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         if (mat->name == "Water") return static_cast<int>(kWater);
         return static_cast<int>(kPlain);
     };
-    auto useMode = [&](int mode) {
-        SceneProgram* want = &g.programs[(mode >= 16 ? mode / 16 : mode) * 2 + (shadowsOn ? 1 : 0)];
+    auto useMode = [&](int mode, bool textured) {
+        SceneProgram* want = &g.programs[ProgramIndex(mode >= 16 ? mode / 16 : mode, shadowsOn,
+                                                      textured && mode < 16)];
         if (want != g.p) {
             g.p = want;
             glUseProgram(g.p->id);
@@ -870,12 +877,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     auto draw = [&](auto mesh, const glm::mat4& model, const Color& color, const Texture* tex,
                     Vec2 offset, Vec2 tiling, bool unlit, int mode = kPlain) {
         auto& m = g.Mesh(static_cast<int>(mesh));
-        useMode(mode);
+        useMode(mode, tex != nullptr);
         glUniformMatrix4fv(g.p->uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix3fv(g.p->uNormal, 1, GL_FALSE, glm::value_ptr(nm));
         glUniform4f(g.p->uColor, color.r, color.g, color.b, color.a);
-        glUniform1i(g.p->uHasTex, tex ? 1 : 0);
         glUniform2f(g.p->uOffset, offset.x, offset.y);
         glUniform2f(g.p->uTiling, tiling.x, tiling.y);
         glUniform1i(g.p->uUnlit, unlit ? 1 : 0);
@@ -1154,13 +1160,17 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
-        for (int mode = 0; mode < kModes; ++mode) {
-            glUseProgram(g.programs[mode * 2 + 1].id);
-            glUniformMatrix4fv(g.programs[mode * 2 + 1].uShadowMat, 1, GL_FALSE,
-                               glm::value_ptr(lightVp));
-        }
+        // From the map's clip space (-1 to 1) to its texture coordinates and depth (0 to 1).
+        const glm::mat4 toMap = glm::translate(glm::mat4(1), Vec3(0.5f)) *
+                                glm::scale(glm::mat4(1), Vec3(0.5f)) * lightVp;
+        for (int mode = 0; mode < kModes; ++mode)
+            for (bool textured : {false, true}) {
+                const SceneProgram& sp = g.programs[ProgramIndex(mode, true, textured)];
+                glUseProgram(sp.id);
+                glUniformMatrix4fv(sp.uShadowMat, 1, GL_FALSE, glm::value_ptr(toMap));
+            }
         shadowsOn = true;
-        g.p = &g.programs[1];
+        g.p = &g.programs[ProgramIndex(kPlain, true, false)];
         glUseProgram(g.p->id);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.shadowTex);
@@ -1171,14 +1181,13 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         const std::vector<float>& instances = batch.seen;
         if (instances.empty()) continue;
         auto& m = g.Mesh(state.mesh);
-        useMode(state.mode);
+        useMode(state.mode, state.tex != nullptr);
         if (state.twoSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
         glUniform1i(g.p->uInstanced, 1);
         glUniform4f(g.p->uColor, state.color[0], state.color[1], state.color[2], state.color[3]);
-        glUniform1i(g.p->uHasTex, state.tex ? 1 : 0);
         glUniform2f(g.p->uOffset, state.offsetTiling[0], state.offsetTiling[1]);
         glUniform2f(g.p->uTiling, state.offsetTiling[2], state.offsetTiling[3]);
         glUniform1i(g.p->uUnlit, state.unlit ? 1 : 0);
@@ -1274,11 +1283,10 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                          g.streaks.data(), GL_STREAM_DRAW);
             const glm::mat4 identity(1);
             const glm::mat3 nm(1);
-            useMode(kPlain);
+            useMode(kPlain, false);
             glUniformMatrix4fv(g.p->uModel, 1, GL_FALSE, glm::value_ptr(identity));
             glUniformMatrix3fv(g.p->uNormal, 1, GL_FALSE, glm::value_ptr(nm));
             glUniform4f(g.p->uColor, ps->color.r, ps->color.g, ps->color.b, ps->color.a);
-            glUniform1i(g.p->uHasTex, 0);
             glUniform1i(g.p->uUnlit, 1);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.streaks.size() / 8));
             g.Submitted(static_cast<long>(g.streaks.size() / 24));
