@@ -53,6 +53,11 @@ if(XVFB_RUN)
            COMMAND png_check ${fx}/climb_large.png --lacks 440 95 840 175 FF4646 0)
   set_tests_properties(window.check.fx_marks_under_large_hud PROPERTIES DEPENDS window.shot.fx_climb_large
                        LABELS window TIMEOUT 60)
+  # No distance label over the crosshair's ring (the chevron of the enemy under it stays).
+  add_test(NAME window.check.fx_crosshair_clear
+           COMMAND png_check ${fx}/climb_large.png --lacks 612 300 668 352 FFFFFF 20)
+  set_tests_properties(window.check.fx_crosshair_clear PROPERTIES DEPENDS window.shot.fx_climb_large
+                       LABELS window TIMEOUT 60)
   # The locked car's lock label, lifted over the bracket near the bottom, clears its chevron and
   # shows the distance once (no white distance label over the amber one).
   add_test(NAME window.check.fx_lock_label_clear COMMAND png_check ${fx}/fly.png --lacks 596 552 648 574 FFFFFF 40)

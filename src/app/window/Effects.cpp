@@ -296,7 +296,7 @@ void Effects::DrawHoming(ImDrawList* dl, const Object& me, float x, float y, flo
 }
 
 void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, float fovY,
-                          float fw, float fh) const {
+                          float fw, float fh, const std::vector<ImVec4>& crosshair) const {
     const float k = fh / 720.f, margin = 30 * k;
     ImFont* font = ImGui::GetFont();
     const Vec3 eye = view.eye;
@@ -370,8 +370,9 @@ void Effects::DrawEnemies(ImDrawList* dl, const glm::mat4& vp, const ViewPose& v
         if (glm::length(d) < 1e-4f) d = Vec2(0, 1);
         return glm::normalize(d);
     };
-    // Distance labels over the marks in view, kept from overprinting one another.
-    std::vector<ImVec4> labels;
+    // Distance labels over the marks in view, kept from overprinting one another and the
+    // crosshair.
+    std::vector<ImVec4> labels = crosshair;
     auto freeLabel = [&](const std::string& text, ImVec2 at, float size) {
         const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
         const ImVec4 box(at.x - ts.x / 2 - 2 * k, at.y - ts.y / 2, at.x + ts.x / 2 + 2 * k,
@@ -665,11 +666,12 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
         if (Object* c = gp->controllesBt.get(); c && c->activeInHierarchy())
             playing = std::abs(c->transform().lossyScale().x) > 1e-3f;
 
-    if (playing) DrawEnemies(dl, vp, view, fovY, fw, fh);
+    // The crosshair: where the current weapon's rounds would meet the world. It and its homing
+    // lines under it are kept clear of the enemies' distance labels and the lock's label.
+    ImVec4 aimText(0, 0, 0, 0);
+    ImVec2 aimAt;
+    bool aimed = false;
     if (playing) {
-        // The crosshair: where the current weapon's rounds would meet the world. Its homing
-        // lines under it are kept clear of the lock's label (below).
-        ImVec4 aimText(0, 0, 0, 0);
         Launcher* l = nullptr;
         if (auto* rack = me->GetComponent<WeaponRack>()) {
             l = rack->current();
@@ -682,29 +684,43 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
             if (PhysicsSystem* physics = rt_.service<PhysicsSystem>();
                 physics && physics->RaycastAsBuilt(m.position(), m.forward(), kAimRange, &hit, me))
                 aim = hit.point;
-            ImVec2 c;
-            if (project(aim, &c)) {
-                const float r = 13 * k, gap = 5 * k, len = 9 * k;
-                for (int pass = 0; pass < 2; ++pass) {
-                    const ImU32 col = pass == 0 ? Col(0, 0, 0, 0.6f) : Col(0, 255, 150, 1);
-                    const float th = (pass == 0 ? 4.f : 2.f) * k;
-                    dl->AddCircle(c, r, col, 32, th);
-                    dl->AddLine(ImVec2(c.x - r - len, c.y), ImVec2(c.x - r + gap, c.y), col, th);
-                    dl->AddLine(ImVec2(c.x + r - gap, c.y), ImVec2(c.x + r + len, c.y), col, th);
-                    dl->AddLine(ImVec2(c.x, c.y - r - len), ImVec2(c.x, c.y - r + gap), col, th);
-                    dl->AddLine(ImVec2(c.x, c.y + r - gap), ImVec2(c.x, c.y + r + len), col, th);
-                    dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
-                }
-                DrawHoming(dl, *me, c.x, c.y + r + len + 6 * k, k);
-                aimText = ImVec4(c.x - 90 * k, c.y - r - len, c.x + 90 * k, c.y + r + len + 44 * k);
-                if (marker_ > 0) {  // the hit marker: an X round the crosshair
-                    const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
-                    for (int sx : {-1, 1})
-                        for (int sy : {-1, 1})
-                            dl->AddLine(ImVec2(c.x + sx * d0, c.y + sy * d0),
-                                        ImVec2(c.x + sx * d1, c.y + sy * d1), Col(255, 255, 255, a),
-                                        3.f * k);
-                }
+            aimed = project(aim, &aimAt);
+        }
+    }
+    const float cr = 13 * k, gap = 5 * k, len = 9 * k;
+    if (aimed)
+        aimText = ImVec4(aimAt.x - 90 * k, aimAt.y - cr - len, aimAt.x + 90 * k,
+                         aimAt.y + cr + len + 44 * k);
+    // What the distance labels keep off: the ring with its ticks, and the homing lines under it.
+    std::vector<ImVec4> aimBoxes;
+    if (aimed) {
+        const float reach = cr + len;
+        aimBoxes = {ImVec4(aimAt.x - reach, aimAt.y - reach, aimAt.x + reach, aimAt.y + reach),
+                    ImVec4(aimText.x, aimAt.y + reach, aimText.z, aimText.w)};
+    }
+    if (playing) DrawEnemies(dl, vp, view, fovY, fw, fh, aimBoxes);
+    if (playing) {
+        if (aimed) {
+            const ImVec2 c = aimAt;
+            const float r = cr;
+            for (int pass = 0; pass < 2; ++pass) {
+                const ImU32 col = pass == 0 ? Col(0, 0, 0, 0.6f) : Col(0, 255, 150, 1);
+                const float th = (pass == 0 ? 4.f : 2.f) * k;
+                dl->AddCircle(c, r, col, 32, th);
+                dl->AddLine(ImVec2(c.x - r - len, c.y), ImVec2(c.x - r + gap, c.y), col, th);
+                dl->AddLine(ImVec2(c.x + r - gap, c.y), ImVec2(c.x + r + len, c.y), col, th);
+                dl->AddLine(ImVec2(c.x, c.y - r - len), ImVec2(c.x, c.y - r + gap), col, th);
+                dl->AddLine(ImVec2(c.x, c.y + r - gap), ImVec2(c.x, c.y + r + len), col, th);
+                dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
+            }
+            DrawHoming(dl, *me, c.x, c.y + r + len + 6 * k, k);
+            if (marker_ > 0) {  // the hit marker: an X round the crosshair
+                const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
+                for (int sx : {-1, 1})
+                    for (int sy : {-1, 1})
+                        dl->AddLine(ImVec2(c.x + sx * d0, c.y + sy * d0),
+                                    ImVec2(c.x + sx * d1, c.y + sy * d1), Col(255, 255, 255, a),
+                                    3.f * k);
             }
         }
         // The lock: a bracket round each locked target, with what it is and how far.

@@ -14,6 +14,7 @@
 #include "platform/render/Renderers.h"
 
 struct ImDrawList;
+struct ImVec4;
 
 namespace skyshift::window {
 
@@ -85,9 +86,10 @@ private:
     sky::Object* Player() const;
     // Where each enemy is: a mark over the ones in view, an arrow at the screen's edge toward the
     // others; in the air, the lead mark where the guns must point to meet the nearest one ahead.
-    // An arrow's label never overprints another's, and none is drawn over the minimap.
+    // An arrow's label never overprints another's or the crosshair (its boxes, when it shows),
+    // and none is drawn over the minimap.
     void DrawEnemies(ImDrawList* dl, const glm::mat4& viewProj, const ViewPose& view, float fovY,
-                     float w, float h) const;
+                     float w, float h, const std::vector<ImVec4>& crosshair) const;
     // Whether the player's missiles home now; the active mission's zone where they do.
     static bool Homing(const sky::Object& me);
     // The active mission's battle area: where to point for it, how far off it is (0 inside).
