@@ -80,6 +80,22 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait "
          "1\n"},
         {"main menu, quit dialog", "MainMenu", "browse", "wait 1\ntap MainMenu.Exit\nwait 1\n"},
+        {"main menu, the ad banner after the quit dialog", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\n"},
+        {"garage, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait 2\n"},
+        {"garage, a car for sale, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
+         "2\ntap VehicleSelectionController.Next\nwait 2\n"},
+        {"custom garage, the ad banner", "MainMenu", "custom",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait 3\n"},
+        {"level selection, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
+         "2\ntap VehicleSelectionController.OnPlay\nwait 2\n"},
+        {"mission, driving, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
+         "2\ntap VehicleSelectionController.OnPlay\nwait 2\ntap LevelController.OnClick 1\nwait "
+         "8\ntap PT07GamePlay.StartLevel\nwait 2\n"},
         {"main menu, statistics question", "MainMenu", "browse",
          "pref set AnalyticsConsent int 0\nload MainMenu\nwait 1\n"},
         {"main menu, privacy", "MainMenu", "browse",

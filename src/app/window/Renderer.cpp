@@ -1448,22 +1448,22 @@ void Renderer::DrawUi(Runtime& rt, int w, int h, const Vec2* mouse) {
         dl->AddText(font, size, ImVec2(x, y), ToImColor(l.style.color), labelText.c_str());
     }
     // House-ad placeholders where the facade shows a banner.
-    const std::string& banner = ZorvexAds::Instance().banner;
-    if (!banner.empty()) {
-        ImVec2 a, b;
-        if (banner == "smart")
-            a = ImVec2(w * 0.3f, h - 90 * k), b = ImVec2(w * 0.7f, static_cast<float>(h));
-        else if (banner == "bigTopLeft")
-            a = ImVec2(10 * k, 10 * k), b = ImVec2(310 * k, 260 * k);
-        else
-            a = ImVec2(w - 310 * k, 10 * k), b = ImVec2(w - 10 * k, 260 * k);
+    if (const std::optional<Rect> area = ui.BannerArea()) {
+        const ImVec2 a(area->x, area->y), b(area->x + area->width, area->y + area->height);
+        // Sized by the screen, as the banner is (not by the player's UI scale).
+        const float fit = std::min(static_cast<float>(w) / Canvas::kReferenceWidth,
+                                   static_cast<float>(h) / Canvas::kReferenceHeight);
         dl->AddRectFilled(a, b, IM_COL32(30, 30, 60, 200), 8);
         dl->AddRect(a, b, IM_COL32(200, 200, 255, 255), 8, 0, 2);
-        // The line fits inside the box, with a margin, at whatever size the box has.
+        // The line fits inside the box, with a margin, at whatever size the box has, in its
+        // middle.
         const char* line = "skyshift - play more!";
-        const float pad = 12 * k, room = b.x - a.x - 2 * pad;
-        const float size = std::min(33 * k, room / std::max(1e-3f, LineWidth(line, 1, advance)));
-        dl->AddText(font, size, ImVec2(a.x + pad, a.y + pad), IM_COL32(230, 230, 255, 255), line);
+        const float pad = 12 * fit, room = b.x - a.x - 2 * pad;
+        const float size = std::min(
+            {33 * fit, room / std::max(1e-3f, LineWidth(line, 1, advance)), b.y - a.y - 2 * pad});
+        const float lw = LineWidth(line, size, advance);
+        dl->AddText(font, size, ImVec2((a.x + b.x - lw) / 2, (a.y + b.y - size) / 2),
+                    IM_COL32(230, 230, 255, 255), line);
     }
 }
 

@@ -214,6 +214,19 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         elements.push_back(e);
     }
 
+    // The house-ad banner, over everything: nothing to read or press may lie under it.
+    if (const std::optional<Rect> area = ui.BannerArea()) {
+        Element e;
+        e.name = "the ad banner";
+        e.box = *area;
+        e.quad = {Vec2{area->x, area->y}, Vec2{area->x + area->width, area->y},
+                  Vec2{area->x + area->width, area->y + area->height},
+                  Vec2{area->x, area->y + area->height}};
+        e.text = true;
+        e.order = elements.size();
+        elements.push_back(e);
+    }
+
     // Behind: under a later, blocking image that is full-screen (whatever of it is on the
     // screen) or that holds it whole and is opaque.
     auto behind = [&](const Element& e) {
@@ -273,7 +286,7 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
             if (Holds(a.object, b.object) || Holds(b.object, a.object)) continue;
             // A surface that is neither text nor button under the other, holding it whole, is
             // its background (a drag area behind the buttons).
-            if (!a.text && !a.button && a.object && b.object && Inside(b.box, a.box, tol)) continue;
+            if (!a.text && !a.button && a.object && Inside(b.box, a.box, tol)) continue;
             // Copies of one popup stacked on one spot read as one.
             if (a.text && b.text && a.object && b.object && a.box.x == b.box.x &&
                 a.box.y == b.box.y && a.box.width == b.box.width &&

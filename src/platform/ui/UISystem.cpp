@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -46,6 +47,18 @@ float UISystem::AppliedUiScale() const {
     }
     a = {true, rt_->layoutStamp(), asked, applied};
     return applied;
+}
+
+std::optional<Rect> UISystem::BannerArea() const {
+    if (!rt_) return std::nullopt;
+    const std::string& banner = rt_->global<ZorvexAds>().banner;
+    if (banner.empty()) return std::nullopt;
+    const float w = screenSize.x, h = screenSize.y;
+    const float k = std::min(w / Canvas::kReferenceWidth, h / Canvas::kReferenceHeight);
+    // The normal banner: 640 x 80 at the foot of the screen, in the middle.
+    if (banner == "smart") return Rect{w / 2 - 320 * k, h - 80 * k, 640 * k, 80 * k};
+    if (banner == "bigTopLeft") return Rect{10 * k, 10 * k, 300 * k, 250 * k};
+    return Rect{w - 310 * k, 10 * k, 300 * k, 250 * k};
 }
 
 Vec2 UISystem::CanvasSize() const {

@@ -3,6 +3,7 @@
 // drawn), and from there to the nearest object up its parents whose components take pointer
 // events. Drags go to the object that took the press; a click is a release over that object.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     float AppliedUiScale() const;
     // The whole screen in canvas units (origin lower left): 1920 x 1080 on a 16:9 screen.
     Vec2 CanvasSize() const;
+    // Where the house-ad banner showing is drawn (screen pixels, origin upper left), or nothing
+    // when none shows. An ad keeps its own size whatever the player's UI scale: it is sized by
+    // the screen alone, as the 1920 x 1080 reference fits it.
+    std::optional<Rect> BannerArea() const;
     // The rectangle (canvas units) that the element's masks clip it to; false when none does.
     static bool ClipRect(const Object& o, Rect* clip);
 

@@ -2,6 +2,7 @@
 // it is high: each rule fires where a player would see the fault, and only there.
 #include <gtest/gtest.h>
 
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutCheck.h"
@@ -144,6 +145,24 @@ TEST_F(LayoutCheckTest, ATurnedDiscReachesOnlyAsFarAsItsCircle) {
                 << problems[0];
         }
     }
+}
+
+// The house-ad banner is drawn over everything at the foot of the screen, at its own size
+// whatever the UI scale: a button under it is reported, a drag surface behind it is not.
+TEST_F(LayoutCheckTest, NothingToPressLiesUnderTheAdBanner) {
+    const std::string low = Element("Low", {0, -460}, {300, 100}, kButton);
+    const std::string pad =
+        R"({"name":"Pad","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Image"},{"type":"DragRelay"}]})";
+    for (const std::string& p : Check({pad, low})) ADD_FAILURE() << p;
+    rt().global<ZorvexAds>().ShowSmartBanner();
+    const auto problems = CheckLayout(rt(), kHalf);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("/Canvas/Low and the ad banner overlap"), std::string::npos)
+        << problems[0];
+    // 640 x 80 at the reference size, at a UI scale of 150 % too.
+    UISystem::Of(rt()).uiScale = 1.5f;
+    EXPECT_EQ(UISystem::Of(rt()).BannerArea()->height, 80.f);
+    EXPECT_EQ(UISystem::Of(rt()).BannerArea()->width, 640.f);
 }
 
 TEST_F(LayoutCheckTest, TheCanvasSpansAnyScreenAndKeepsAnchorsAtItsEdges) {
