@@ -83,9 +83,12 @@ float GrownPixelSize(const std::string& text, float pixelSize, float grow, float
                      float height, const GlyphAdvance& advance) {
     if (!(grow > 1.f)) return pixelSize;
     const float wrap = WrapsWords(text) ? std::max(1.f, width) : 0.f;
+    const std::size_t lines = LayOutText(text, pixelSize, wrap, advance).lines.size();
+    // Grown, a text keeps its lines (a label on one line stays on one) and a margin on each side
+    // of a twentieth of its rectangle, so that it never runs from edge to edge.
     auto fits = [&](float size) {
         const TextBlock b = LayOutText(text, size, wrap, advance);
-        return b.width <= width && b.height <= height;
+        return b.lines.size() <= lines && b.width <= width * 0.9f && b.height <= height;
     };
     if (fits(pixelSize * grow)) return pixelSize * grow;
     if (!fits(pixelSize)) return pixelSize;

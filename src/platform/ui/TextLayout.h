@@ -45,8 +45,9 @@ TextBlock LayOutText(const std::string& text, float pixelSize, float wrapWidth,
                      const GlyphAdvance& advance);
 
 // The pixel size a text is drawn at: `pixelSize` (its font size on the screen), or up to
-// `grow` times that (larger text) as long as it still fits `width` x `height`. A text that does
-// not fit at `pixelSize` keeps it (the layout check reports it).
+// `grow` times that (larger text) as long as it still fits `width` x `height` on as many lines
+// as at `pixelSize`, with a twentieth of the width to spare on each side. A text that does not
+// fit so at `pixelSize` keeps it (the layout check reports one that does not fit at all).
 float GrownPixelSize(const std::string& text, float pixelSize, float grow, float width,
                      float height, const GlyphAdvance& advance);
 

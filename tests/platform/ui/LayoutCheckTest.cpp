@@ -188,6 +188,24 @@ TEST(TextLayout, WordsWrapGreedilyAndLinesBreakOnNewlines) {
     EXPECT_EQ(DecodeUtf8("\xff")[0], U'\uFFFD');
 }
 
+// Larger text grows where its rectangle has the room, never onto another line and never from
+// edge to edge (5 px a glyph at 10 px).
+TEST(TextLayout, LargerTextGrowsOnlyWithinItsLinesAndMargins) {
+    struct Case {
+        const char* text;
+        float width, height, expected;
+    };
+    const Case cases[] = {
+        {"GO", 100, 100, 12.5f},        // room for the whole growth
+        {"ABCDEFGH", 50, 100, 11.25f},  // as far as the margins: 45 of 50 px
+        {"AB CD", 30, 100, 10.8f},      // at 12.5 px it would fit only on a second line
+        {"ABCD", 21, 100, 10},          // fits, with no margin to grow into
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(GrownPixelSize(c.text, 10, 1.25f, c.width, c.height, kHalf), c.expected, 0.2f)
+            << c.text;
+}
+
 }  // namespace
 }  // namespace sky
 
