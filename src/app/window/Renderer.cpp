@@ -12,6 +12,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -339,7 +340,13 @@ struct Renderer::Gpu {
     // sun's depth map. Kept between frames for their memory.
     struct Batch {
         std::vector<float> seen, casting;
+        std::vector<float> seenDistance;  // of each instance in view, from the eye
+        float nearest = 0;                // the least of them
     };
+    // The solid draws of a frame, nearest first, and an instance list put in that order.
+    std::vector<std::pair<const DrawState*, Batch*>> solidOrder;
+    std::vector<std::pair<float, std::size_t>> byDistance;
+    std::vector<float> sorted;
     std::map<DrawState, Batch> batches;
     std::map<int, MeshGpu> meshes;
     std::map<const Texture*, GLuint> textures;
@@ -897,6 +904,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     for (auto& [state, batch] : g.batches) {
         batch.seen.clear();
         batch.casting.clear();
+        batch.seenDistance.clear();
+        batch.nearest = std::numeric_limits<float>::max();
     }
     // A mesh's bounding sphere in the world.
     auto sphereOf = [&](int mesh, const glm::mat4& model, Vec3* c) {
@@ -931,6 +940,11 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                                           cast,
                                           twoSided}];
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        if (seen) {
+            const float d = std::max(0.f, glm::distance(c, eye) - r);
+            batch.seenDistance.push_back(d);
+            batch.nearest = std::min(batch.nearest, d);
+        }
         for (std::vector<float>* list : {&batch.seen, &batch.casting}) {
             if (list == &batch.seen ? !seen : !casting) continue;
             list->insert(list->end(), glm::value_ptr(model), glm::value_ptr(model) + 16);
@@ -1176,10 +1190,34 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindTexture(GL_TEXTURE_2D, g.shadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
-    // Everything solid: one instanced draw for each mesh and look.
-    for (auto& [state, batch] : g.batches) {
-        const std::vector<float>& instances = batch.seen;
-        if (instances.empty()) continue;
+    // Everything solid: one instanced draw for each mesh and look, the nearest first (and the
+    // instances of each nearest first), so that the depth test skips more of the hidden pixels
+    // unshaded. What lies flat under the rest still comes after it.
+    g.solidOrder.clear();
+    for (auto& [state, batch] : g.batches)
+        if (!batch.seen.empty()) g.solidOrder.emplace_back(&state, &batch);
+    std::stable_sort(g.solidOrder.begin(), g.solidOrder.end(), [](const auto& a, const auto& b) {
+        if (a.first->order != b.first->order) return a.first->order < b.first->order;
+        return a.second->nearest < b.second->nearest;
+    });
+    for (auto& [statePtr, batchPtr] : g.solidOrder) {
+        const DrawState& state = *statePtr;
+        Gpu::Batch& batch = *batchPtr;
+        const std::vector<float>* list = &batch.seen;
+        if (batch.seenDistance.size() > 1) {
+            g.byDistance.clear();
+            for (std::size_t i = 0; i < batch.seenDistance.size(); ++i)
+                g.byDistance.emplace_back(batch.seenDistance[i], i);
+            std::sort(g.byDistance.begin(), g.byDistance.end());
+            g.sorted.clear();
+            for (const auto& [d, i] : g.byDistance)
+                g.sorted.insert(
+                    g.sorted.end(),
+                    batch.seen.begin() + static_cast<std::ptrdiff_t>(i * kInstanceFloats),
+                    batch.seen.begin() + static_cast<std::ptrdiff_t>((i + 1) * kInstanceFloats));
+            list = &g.sorted;
+        }
+        const std::vector<float>& instances = *list;
         auto& m = g.Mesh(state.mesh);
         useMode(state.mode, state.tex != nullptr);
         if (state.twoSided)
