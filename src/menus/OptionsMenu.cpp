@@ -189,10 +189,11 @@ std::vector<OptionsMenu::Row> OptionsMenu::SectionRows() const {
             return {
                 // What the window draws (shadows, fog, rain, distance): docs/controls.md.
                 words(SKY_TEXT("Graphics quality"), "graphics.quality",
-                      {{"low", SKY_TEXT("Low")},
+                      {{"auto", SKY_TEXT("Automatic")},
+                       {"low", SKY_TEXT("Low")},
                        {"medium", SKY_TEXT("Medium")},
                        {"high", SKY_TEXT("High")}},
-                      "medium"),
+                      "auto"),
                 choice(SKY_TEXT("Window size"), "window.width", {0, 1, 2, 3, 4}, R::Shown::Size, 0),
                 flag(SKY_TEXT("Full screen"), "window.fullscreen", false),
                 flag(SKY_TEXT("Vertical sync"), "window.vsync", true),

@@ -350,14 +350,18 @@ TEST_F(OptionsScreenTest, ThePadsOperationsRebindAndTradeButtonsWithItsControls)
 
 // The graphics quality is the display's first row: a value that is none of the three shows (and
 // steps) from medium, the steps stop at the ends, and a restart finds the last one.
-TEST_F(OptionsScreenTest, GraphicsQualityStepsBetweenLowAndHighAndIsKept) {
+TEST_F(OptionsScreenTest, GraphicsQualityStepsFromAutoToHighAndIsKept) {
     std::ofstream(dir_ / "settings.json") << "{\"graphics\": {\"quality\": \"ultra\"}}";
     Start();
     PressOn("/Canvas/OptionsButton", false);
     PressOn(kPanel + "/Tab3", false);
     auto shown = [&] { return Find(kPanel + "/Row1/Value/Label").GetComponent<sky::Text>()->text; };
-    EXPECT_EQ(shown(), "Medium");
+    EXPECT_EQ(shown(), "Automatic");
     PressOn(kPanel + "/Row1/More", false);
+    EXPECT_EQ(settings().Text("graphics.quality"), "low");
+    EXPECT_EQ(shown(), "Low");
+    Key(SDLK_RETURN);
+    Key(SDLK_RETURN);
     EXPECT_EQ(settings().Text("graphics.quality"), "high");
     EXPECT_EQ(shown(), "High");
     Key(SDLK_RETURN);  // at the end: held

@@ -48,11 +48,23 @@ const char* Quality::Name(Level level) {
     return "medium";
 }
 
-Quality Quality::FromSetting(const std::string& text) {
+bool Quality::IsSoftware(std::string_view glRenderer) {
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+Quality::Level Quality::ForRenderer(std::string_view glRenderer) {
+    return IsSoftware(glRenderer) ? Level::Low : kDefault;
+}
+
+Quality Quality::FromSetting(const std::string& text, std::string_view glRenderer) {
     if (auto level = Parse(text)) return Of(*level);
-    sky::log::Warn("settings: {} \"{}\" is not low, medium or high; drawing at {}", kSetting, text,
-                   Name(kDefault));
-    return Of(kDefault);
+    const Level chosen = ForRenderer(glRenderer);
+    if (text != kAuto)
+        sky::log::Warn("settings: {} \"{}\" is not auto, low, medium or high; drawing at {}",
+                       kSetting, text, Name(chosen));
+    return Of(chosen);
 }
 
 }  // namespace skyshift::window

@@ -1,6 +1,7 @@
 #pragma once
 // How much the window draws: the settings' "graphics.quality" (low, medium or high) picks one of
-// three sets of shadows, fog, rain and draw distance.
+// three sets of shadows, fog, rain and draw distance; "auto", the default, picks low on a software
+// renderer (no graphics card: the processor draws every pixel) and medium on any other.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,10 +22,15 @@ struct Quality {
     // "low", "medium" or "high"; nothing for any other text.
     static std::optional<Level> Parse(std::string_view text);
     static const char* Name(Level level);
-    // The quality the settings name; a value that is none of the three is a warning naming it,
-    // and the default (medium) is used.
-    static Quality FromSetting(const std::string& text);
-    static constexpr Level kDefault = Level::Medium;
+    // True for the renderers that draw on the processor (OpenGL's GL_RENDERER string).
+    static bool IsSoftware(std::string_view glRenderer);
+    // What "auto" draws at on that renderer.
+    static Level ForRenderer(std::string_view glRenderer);
+    // The quality the settings name, on that renderer; a value that is none of the four is a
+    // warning naming it, and "auto" is used.
+    static Quality FromSetting(const std::string& text, std::string_view glRenderer = {});
+    static constexpr Level kDefault = Level::Medium;  // "auto" on a graphics card
+    static constexpr const char* kAuto = "auto";
     static constexpr const char* kSetting = "graphics.quality";
 };
 

@@ -528,6 +528,8 @@ void Renderer::SetQuality(const Quality& q) {
 
 bool Renderer::Init(std::string* error) {
     Gpu& g = *gpu_;
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        glRenderer_ = name;
     for (int mode = 0; mode < kModes; ++mode)
         for (int shadows = 0; shadows < 2; ++shadows)
             for (int tex = 0; tex < 2; ++tex) {

@@ -18,6 +18,8 @@ public:
     Renderer();
     ~Renderer();
     bool Init(std::string* error);
+    // OpenGL's name for the renderer (GL_RENDERER), once Init has run.
+    const std::string& glRenderer() const { return glRenderer_; }
     // The 3D pass for a framebuffer of w x h pixels.
     void DrawScene(sky::Runtime& rt, int w, int h, float dt);
     // Reduced flashes (the player's setting): the lightning brightens the sky only a little.
@@ -33,6 +35,7 @@ public:
     void SetQuality(const Quality& quality);
 
 private:
+    std::string glRenderer_;
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     Effects* effects_ = nullptr;

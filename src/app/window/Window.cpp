@@ -197,8 +197,14 @@ int Run(Options o) {
     Renderer renderer;
     if (!renderer.Init(&err)) return crash::Fatal("renderer: " + err);
     // The graphics quality, taken again whenever the setting changes (the options screen).
-    std::string quality = settings.Text(Quality::kSetting, Quality::Name(Quality::kDefault));
-    renderer.SetQuality(Quality::FromSetting(quality));
+    std::string quality = settings.Text(Quality::kSetting, Quality::kAuto);
+    const auto applyQuality = [&] {
+        const Quality q = Quality::FromSetting(quality, renderer.glRenderer());
+        log::Info("window: graphics quality {}{} on {}", Quality::Name(q.level),
+                  quality == Quality::kAuto ? " (auto)" : "", renderer.glRenderer());
+        renderer.SetQuality(q);
+    };
+    applyQuality();
     Sound sound;
     if (o.screenshot.empty() && sound.Open()) sound.Attach(rt);
     // Before any script runs: the effects watch every frame from the first.
@@ -338,10 +344,9 @@ int Run(Options o) {
         dt = std::min(dt, GameHost::kMaxRealTimeStep);
         sound.Update(rt);
 
-        if (std::string now = settings.Text(Quality::kSetting, Quality::Name(Quality::kDefault));
-            now != quality) {
+        if (std::string now = settings.Text(Quality::kSetting, Quality::kAuto); now != quality) {
             quality = std::move(now);
-            renderer.SetQuality(Quality::FromSetting(quality));
+            applyQuality();
         }
         renderer.DrawScene(rt, fw, fh, static_cast<float>(dt));
         ImGui_ImplOpenGL3_NewFrame();
