@@ -24,6 +24,14 @@ std::vector<std::string> ScriptLines(const fs::path& file) {
     return out;
 }
 
+// Records the run into `script` from here on.
+void StartRecording(e2e::Run& run, console::Recorder& rec, const fs::path& script) {
+    ASSERT_TRUE(run.ok());
+    std::string err;
+    ASSERT_TRUE(rec.Open(script, &err)) << err;
+    rec.Attach(run.console(), run.host().startStore());
+}
+
 // The state a fresh game reaches playing the recording `script` (empty when the replay fails).
 nlohmann::json ReplayedState(const fs::path& script) {
     e2e::Run replay;
@@ -47,15 +55,12 @@ TEST(QueuedInput, OneFramesInputSharesALineAndReplaysToTheSameState) {
     nlohmann::json recorded;
     {
         e2e::Run run;
-        ASSERT_TRUE(run.ok());
-        auto& con = run.console();
         console::Recorder rec;
-        std::string err;
-        ASSERT_TRUE(rec.Open(script, &err)) << err;
+        ASSERT_NO_FATAL_FAILURE(StartRecording(run, rec, script));
+        auto& con = run.console();
         struct stat st {};
         ASSERT_EQ(::stat(script.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << "a recording holds the player's keys";
-        rec.Attach(con, run.host().startStore());
         ASSERT_EQ(run.Play("until-scene MainMenu 10\nwait 1\n"), 0);
         EXPECT_TRUE(con.Queue(Command{"screen", {"1280", "720"}}));
         EXPECT_TRUE(con.Queue(Command{"axis", {"Horizontal", "1"}}));
@@ -99,12 +104,9 @@ TEST(QueuedInput, InputAfterTheLastFrameIsNotReplayed) {
     nlohmann::json recorded;
     {
         e2e::Run run;
-        ASSERT_TRUE(run.ok());
-        auto& con = run.console();
         console::Recorder rec;
-        std::string err;
-        ASSERT_TRUE(rec.Open(script, &err)) << err;
-        rec.Attach(con, run.host().startStore());
+        ASSERT_NO_FATAL_FAILURE(StartRecording(run, rec, script));
+        auto& con = run.console();
         ASSERT_EQ(run.Play("until-scene MainMenu 10\nwait 1\n"), 0);
         EXPECT_TRUE(con.Queue(Command{"mouse", {"266", "279", "up"}}));
         con.Frame();

@@ -33,6 +33,11 @@ struct Element {
     std::size_t order = 0;
 };
 
+Quad QuadOf(const Rect& r) {
+    return {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y}, Vec2{r.x + r.width, r.y + r.height},
+            Vec2{r.x, r.y + r.height}};
+}
+
 Rect BoundsOf(const Quad& q) {
     Vec2 lo = q[0], hi = q[0];
     for (const Vec2& p : q) {
@@ -162,7 +167,7 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
             const float x1 = std::min(e.box.x + e.box.width, e.clip.x + e.clip.width);
             const float y1 = std::min(e.box.y + e.box.height, e.clip.y + e.clip.height);
             e.box = Rect{x0, y0, x1 - x0, y1 - y0};
-            e.quad = {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x1, y1}, Vec2{x0, y1}};
+            e.quad = QuadOf(e.box);
         }
         if (!e.text && !e.pointer && !e.image) continue;
         // Wholly off the screen: put away (a panel slid out), not seen.
@@ -193,10 +198,6 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         if (l.text.empty() || l.style.color.a < 0.02f) continue;
         Element e;
         e.name = fmt::format("the label \"{}\"", l.text);
-        e.box = l.rect;
-        e.quad = {Vec2{l.rect.x, l.rect.y}, Vec2{l.rect.x + l.rect.width, l.rect.y},
-                  Vec2{l.rect.x + l.rect.width, l.rect.y + l.rect.height},
-                  Vec2{l.rect.x, l.rect.y + l.rect.height}};
         // A label is as large as its text (its rectangle only places it).
         const TextBlock block = LayOutText(Catalogue::Of(rt).Text(l.text),
                                            static_cast<float>(l.style.fontSize), 0, advance);
@@ -207,8 +208,7 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         if (al / 3 == 1) y += (l.rect.height - block.height) / 2;
         if (al / 3 == 2) y += l.rect.height - block.height;
         e.box = Rect{x, y, block.width, block.height};
-        e.quad = {Vec2{x, y}, Vec2{x + block.width, y}, Vec2{x + block.width, y + block.height},
-                  Vec2{x, y + block.height}};
+        e.quad = QuadOf(e.box);
         e.text = true;
         e.order = elements.size();
         elements.push_back(e);
@@ -219,9 +219,7 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         Element e;
         e.name = "the ad banner";
         e.box = *area;
-        e.quad = {Vec2{area->x, area->y}, Vec2{area->x + area->width, area->y},
-                  Vec2{area->x + area->width, area->y + area->height},
-                  Vec2{area->x, area->y + area->height}};
+        e.quad = QuadOf(e.box);
         e.text = true;
         e.order = elements.size();
         elements.push_back(e);
