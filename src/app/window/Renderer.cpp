@@ -253,6 +253,9 @@ struct DrawState {
     int mode;       // the fragment shader's uMode; a facade's variant is mode - 1 + kFacade...
     bool cast;      // casts a shadow
     bool twoSided;  // both faces drawn (a flat piece, a model's double-sided material)
+    // Reaches into the sun's depth map. Wholly outside it every pixel is lit, so such a draw
+    // skips the map's lookup: the same picture for less shading.
+    bool shaded;
     auto operator<=>(const DrawState&) const = default;
 };
 constexpr int kInstanceFloats = 16 + 9;  // the model matrix, then the normals' matrix
@@ -775,6 +778,17 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
             if (glm::dot(Vec3(pl), c) + pl.w < -r) return false;
         return true;
     };
+    // Whether a caster's shadow can fall where the camera looks: its sphere swept along the
+    // sunlight to below the lowest ground. A caster whose shadow is out of view is left out of
+    // the sun's map, which changes no pixel on the screen.
+    auto shadowInView = [&](const Vec3& c, float r) {
+        if (lightDir.y > -0.05f) return true;  // the sun on the horizon: shadows run far
+        constexpr float kLowest = -5.f;        // under the ground, the water and the slabs
+        const Vec3 end = c + lightDir * (std::max(0.f, c.y + r - kLowest) / -lightDir.y);
+        for (const auto& pl : viewPlanes)
+            if (std::max(glm::dot(Vec3(pl), c), glm::dot(Vec3(pl), end)) + pl.w < -r) return false;
+        return true;
+    };
     const Color amb = settings ? settings->ambient : Color(0.4f, 0.4f, 0.45f, 1);
     // The sky: its colour at the top, paler at the horizon, where the fog takes the same colour
     // (a scene's own fog colour when it asks for fog). A dark sky lights the windows.
@@ -862,9 +876,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         if (mat->name == "Water") return static_cast<int>(kWater);
         return static_cast<int>(kPlain);
     };
-    auto useMode = [&](int mode, bool textured) {
-        SceneProgram* want = &g.programs[ProgramIndex(mode >= 16 ? mode / 16 : mode, shadowsOn,
-                                                      textured && mode < 16)];
+    auto useMode = [&](int mode, bool textured, bool shaded = true) {
+        SceneProgram* want = &g.programs[ProgramIndex(mode >= 16 ? mode / 16 : mode,
+                                                      shadowsOn && shaded, textured && mode < 16)];
         if (want != g.p) {
             g.p = want;
             glUseProgram(g.p->id);
@@ -926,7 +940,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         Vec3 c;
         const float r = sphereOf(mesh, model, &c);
         const bool seen = inside(viewPlanes, c, r);
-        const bool casting = cast && q.shadowMap > 0 && inside(sunPlanes, c, r);
+        const bool inMap = q.shadowMap > 0 && inside(sunPlanes, c, r);
+        const bool casting = cast && inMap && shadowInView(c, r);
         if (!seen && !casting) return;
         // Lying flat and wide (a slab of ground or road, or a flat piece of a model): last.
         const bool flat = !cast && glm::length(Vec3(model[1])) < 1.5f &&
@@ -940,7 +955,8 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
                                           unlit,
                                           mode,
                                           cast,
-                                          twoSided}];
+                                          twoSided,
+                                          inMap}];
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         if (seen) {
             const float d = std::max(0.f, glm::distance(c, eye) - r);
@@ -1194,11 +1210,14 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     }
     // Everything solid: one instanced draw for each mesh and look, the nearest first (and the
     // instances of each nearest first), so that the depth test skips more of the hidden pixels
-    // unshaded. What lies flat under the rest still comes after it.
+    // unshaded. What lies flat under the rest still comes after it. What is outside the sun's
+    // map goes before all that reads it: the renderer's threads fill the map meanwhile, where
+    // the first draw that reads it would otherwise wait for them.
     g.solidOrder.clear();
     for (auto& [state, batch] : g.batches)
         if (!batch.seen.empty()) g.solidOrder.emplace_back(&state, &batch);
     std::stable_sort(g.solidOrder.begin(), g.solidOrder.end(), [](const auto& a, const auto& b) {
+        if (a.first->shaded != b.first->shaded) return !a.first->shaded;
         if (a.first->order != b.first->order) return a.first->order < b.first->order;
         return a.second->nearest < b.second->nearest;
     });
@@ -1221,7 +1240,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         }
         const std::vector<float>& instances = *list;
         auto& m = g.Mesh(state.mesh);
-        useMode(state.mode, state.tex != nullptr);
+        useMode(state.mode, state.tex != nullptr, state.shaded);
         if (state.twoSided)
             glDisable(GL_CULL_FACE);
         else
