@@ -626,7 +626,8 @@ unsigned Renderer::TextureFor(const Texture* t) {
     return id;
 }
 
-void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
+void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
+                         const std::function<void()>& meanwhile) {
     Gpu& g = *gpu_;
     Camera* cam = Camera::Main(rt);
     SceneSettings* settings = rt.FindObjectOfType<SceneSettings>(true);
@@ -644,7 +645,10 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     g.unflushed = 0;  // the last frame's went with its swap
     g.camera.reset();
-    if (!cam) return;
+    if (!cam) {
+        if (meanwhile) meanwhile();
+        return;
+    }
 
     const GameClock& clock = rt.clock();
     Shown shown(std::clamp(
@@ -1208,6 +1212,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt) {
         glBindTexture(GL_TEXTURE_2D, g.shadowTex);
         glActiveTexture(GL_TEXTURE0);
     }
+    if (meanwhile) meanwhile();
     // Everything solid: one instanced draw for each mesh and look, the nearest first (and the
     // instances of each nearest first), so that the depth test skips more of the hidden pixels
     // unshaded. What lies flat under the rest still comes after it. What is outside the sun's

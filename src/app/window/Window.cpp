@@ -348,21 +348,24 @@ int Run(Options o) {
             quality = std::move(now);
             applyQuality();
         }
-        renderer.DrawScene(rt, fw, fh, static_cast<float>(dt));
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        renderer.DrawUi(rt, fw, fh, controls.mouse());
-        if (auto r = controls.focusRect()) {
-            // The button Return would click, ringed.
-            const float pad = 6, k = static_cast<float>(fh) / 720.f;
-            ImGui::GetBackgroundDrawList()->AddRect(
-                ImVec2(r->x - pad * k, r->y - pad * k),
-                ImVec2(r->x + r->width + pad * k, r->y + r->height + pad * k),
-                IM_COL32(255, 255, 255, 235), 10 * k, 0, 4 * k);
-        }
-        if (showInspector) inspector.Draw(game);
-        ImGui::Render();
+        // The interface is laid out while the renderer's threads draw the sun's depth map, and
+        // drawn over the scene after it.
+        renderer.DrawScene(rt, fw, fh, static_cast<float>(dt), [&] {
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            renderer.DrawUi(rt, fw, fh, controls.mouse());
+            if (auto r = controls.focusRect()) {
+                // The button Return would click, ringed.
+                const float pad = 6, k = static_cast<float>(fh) / 720.f;
+                ImGui::GetBackgroundDrawList()->AddRect(
+                    ImVec2(r->x - pad * k, r->y - pad * k),
+                    ImVec2(r->x + r->width + pad * k, r->y + r->height + pad * k),
+                    IM_COL32(255, 255, 255, 235), 10 * k, 0, 4 * k);
+            }
+            if (showInspector) inspector.Draw(game);
+            ImGui::Render();
+        });
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         ++frame;
         const bool lastFrame =
