@@ -290,6 +290,13 @@ int Run(Options o) {
     auto last = std::chrono::steady_clock::now();
     double behind = 0;  // recording: real time not yet stepped
     int status = 0;
+    // A drawn frame is shown once the next frame's game step has run: the renderer's threads
+    // finish shading it meanwhile, where the swap would otherwise wait for them first.
+    bool drawn = false;
+    auto show = [&] {
+        if (drawn) SDL_GL_SwapWindow(display.window());
+        drawn = false;
+    };
     for (int frame = 0; status == 0;) {
         crash::SetScene(rt.activeScene().name());
         int fw = 0, fh = 0, ww = 0, wh = 0;
@@ -300,6 +307,7 @@ int Run(Options o) {
         SDL_Event e;
         const auto frameStart = std::chrono::steady_clock::now();
         if (settings.revision() != applied) {
+            show();  // drawn at the size it had
             applied = settings.revision();
             controls.Reload(settings.raw, controlOptions());
             applyDisplay(true);
@@ -348,6 +356,7 @@ int Run(Options o) {
             quality = std::move(now);
             applyQuality();
         }
+        show();
         // The interface is laid out while the renderer's threads draw the sun's depth map, and
         // drawn over the scene after it.
         renderer.DrawScene(rt, fw, fh, static_cast<float>(dt), [&] {
@@ -384,8 +393,12 @@ int Run(Options o) {
             else
                 log::Warn("screenshot: {}", err);
         }
-        SDL_GL_SwapWindow(display.window());
-        if (lastFrame) break;
+        glFlush();  // the frame's last draws go to the rasteriser now, not at the swap
+        drawn = true;
+        if (lastFrame) {
+            show();
+            break;
+        }
         // The frame-rate cap (0: none); a screenshot or a measurement runs uncapped.
         if (frameCap > 0 && o.screenshot.empty() && !o.measure)
             std::this_thread::sleep_until(frameStart +
