@@ -97,15 +97,16 @@ void Disc(MeshData& m, float y, float r, bool up, int segments) {
 }
 }  // namespace
 
-MeshData BuildMesh(sky::Mesh mesh) {
+MeshData BuildMesh(sky::Mesh mesh, bool coarse) {
     MeshData m;
+    const int d = coarse ? 2 : 1;  // the round meshes' rings and segments divided by it
     switch (mesh) {
         case sky::Mesh::Box:
             Box(m);
             break;
         case sky::Mesh::Sphere:
             Revolve(
-                m, 16, 24, [](float t) { return 0.5f * std::sin(kPi * t); },
+                m, 16 / d, 24 / d, [](float t) { return 0.5f * std::sin(kPi * t); },
                 [](float t) { return -0.5f * std::cos(kPi * t); }, true);
             break;
         case sky::Mesh::Cylinder:
@@ -116,7 +117,7 @@ MeshData BuildMesh(sky::Mesh mesh) {
             break;
         case sky::Mesh::Capsule:
             Revolve(
-                m, 24, 24,
+                m, 24 / d, 24 / d,
                 [](float t) {
                     if (t < 0.25f) return 0.5f * std::sin(kPi * t * 2);
                     if (t > 0.75f) return 0.5f * std::sin(kPi * (1 - t) * 2);

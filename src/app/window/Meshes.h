@@ -13,6 +13,7 @@ struct MeshData {
     std::vector<unsigned> indices;
 };
 
-MeshData BuildMesh(sky::Mesh mesh);
+// `coarse`: a round mesh (sphere, capsule) with a quarter of its faces, for one drawn small.
+MeshData BuildMesh(sky::Mesh mesh, bool coarse = false);
 
 }  // namespace skyshift::window

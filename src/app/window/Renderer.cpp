@@ -380,11 +380,14 @@ struct Renderer::Gpu {
     }
 
     MeshGpu& Mesh(sky::Mesh m) { return Mesh(static_cast<int>(m)); }
-    // A primitive mesh by its number, or a model's mesh by the key Upload gave it.
+    // A primitive mesh by its number (plus kCoarseMesh for its coarse form), or a model's mesh
+    // by the key Upload gave it.
     MeshGpu& Mesh(int key) {
         auto it = meshes.find(key);
         if (it != meshes.end()) return it->second;
-        return Upload(key, BuildMesh(static_cast<sky::Mesh>(key)));
+        const bool coarse = key >= kCoarseMesh;
+        return Upload(key,
+                      BuildMesh(static_cast<sky::Mesh>(coarse ? key - kCoarseMesh : key), coarse));
     }
     MeshGpu& Upload(int key, const MeshData& d) {
         MeshGpu g;
@@ -435,6 +438,7 @@ struct Renderer::Gpu {
     }
     // Models: loaded once each; their primitives' meshes get keys from kFirstModelMesh on.
     static constexpr int kFirstModelMesh = 1000;
+    static constexpr int kCoarseMesh = 100;  // added to a primitive's number: its coarse form
     std::unique_ptr<ModelCache> models;
     std::map<std::pair<const Model*, int>, int> modelMeshes;
     int MeshOf(const Model& m, int primitive) {
@@ -901,9 +905,23 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
         return glm::distance(c, eye) - r > q.drawDistance;
     };
 
+    // A sphere or a capsule drawn small (a radius under 24 pixels on the screen) is drawn in its
+    // coarse form, with a quarter of the faces: its outline moves by under a pixel.
+    const float pixelsPerRadian =
+        static_cast<float>(h) * 0.5f / std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+    auto detailed = [&](int mesh, const glm::mat4& model) {
+        if (mesh != static_cast<int>(sky::Mesh::Sphere) &&
+            mesh != static_cast<int>(sky::Mesh::Capsule))
+            return mesh;
+        const float r = g.Mesh(mesh).radius *
+                        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                  glm::length(Vec3(model[2]))});
+        const float d = glm::distance(Vec3(model[3]), eye) - r;
+        return d > 0 && r * pixelsPerRadian < 24.f * d ? mesh + Gpu::kCoarseMesh : mesh;
+    };
     auto draw = [&](auto mesh, const glm::mat4& model, const Color& color, const Texture* tex,
                     Vec2 offset, Vec2 tiling, bool unlit, int mode = kPlain) {
-        auto& m = g.Mesh(static_cast<int>(mesh));
+        auto& m = g.Mesh(detailed(static_cast<int>(mesh), model));
         useMode(mode, tex != nullptr);
         glUniformMatrix4fv(g.p->uModel, 1, GL_FALSE, glm::value_ptr(model));
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -941,6 +959,7 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
     };
     auto solid = [&](int mesh, const glm::mat4& model, const Color& col, const Texture* tex,
                      Vec2 off, Vec2 tiling, bool unlit, int mode, bool cast, bool twoSided) {
+        mesh = detailed(mesh, model);
         Vec3 c;
         const float r = sphereOf(mesh, model, &c);
         const bool seen = inside(viewPlanes, c, r);
