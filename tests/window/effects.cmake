@@ -21,21 +21,26 @@ if(XVFB_RUN)
   file(WRITE ${fx}/hurt.script "${fly}hurt 100\n")
   file(WRITE ${fx}/near.script "${near}")
   file(WRITE ${fx}/kill.script "${near}kill Enemy\n")
-  foreach(shot road fly bank turn fire hurt near kill)
-    add_test(NAME window.shot.fx_${shot}
+  # window.shot.fx_<name>: <script>.script played in mission 1, its picture <name>.png; any
+  # further argument is added to the environment (a settings folder).
+  function(fx_shot name script)
+    set(env "ASAN_OPTIONS=detect_leaks=0")
+    if(ARGN)
+      string(APPEND env ";${ARGN}")
+    endif()
+    add_test(NAME window.shot.fx_${name}
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
-                     --script ${fx}/${shot}.script --screenshot ${fx}/${shot}.png --frames 4)
-    set_tests_properties(window.shot.fx_${shot} PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
-                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+                     --script ${fx}/${script}.script --screenshot ${fx}/${name}.png --frames 4)
+    set_tests_properties(window.shot.fx_${name} PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
+                         ENVIRONMENT "${env}")
+  endfunction()
+  foreach(shot road fly bank turn fire hurt near kill)
+    fx_shot(${shot} ${shot})
   endforeach()
   # The colour-blind-safe palette: the same arrow toward the car off the screen, orange (E69F00)
   # and no red.
   file(WRITE ${fx}/safe/skyshift/settings.json "{\"ui\": {\"colourBlind\": true}}\n")
-  add_test(NAME window.shot.fx_near_safe
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
-                   --script ${fx}/near.script --screenshot ${fx}/near_safe.png --frames 4)
-  set_tests_properties(window.shot.fx_near_safe PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${fx}/safe")
+  fx_shot(near_safe near XDG_CONFIG_HOME=${fx}/safe)
   add_test(NAME window.check.fx_enemy_arrow_safe
            COMMAND png_check ${fx}/near_safe.png --has 1180 300 1279 420 E69F00 40 --lacks 1180 300 1279 420 FF4646 0)
   set_tests_properties(window.check.fx_enemy_arrow_safe PROPERTIES DEPENDS window.shot.fx_near_safe LABELS window TIMEOUT 60)
@@ -44,11 +49,7 @@ if(XVFB_RUN)
   # from there, no chevron over the line).
   file(WRITE ${fx}/large/skyshift/settings.json "{\"ui\": {\"scale\": 1.5}}\n")
   file(WRITE ${fx}/climb.script "wait 2\ntap PT07GamePlay.StartLevel\nwait 2\ntap PT07GamePlay.ChangeMode\nwait 2\n")
-  add_test(NAME window.shot.fx_climb_large
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:skyshift> --scene GamePlay --size 1280x720
-                   --script ${fx}/climb.script --screenshot ${fx}/climb_large.png --frames 4)
-  set_tests_properties(window.shot.fx_climb_large PROPERTIES LABELS window RESOURCE_LOCK xvfb TIMEOUT 120
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${fx}/large")
+  fx_shot(climb_large climb XDG_CONFIG_HOME=${fx}/large)
   add_test(NAME window.check.fx_marks_under_large_hud
            COMMAND png_check ${fx}/climb_large.png --lacks 440 95 840 175 FF4646 0)
   set_tests_properties(window.check.fx_marks_under_large_hud PROPERTIES DEPENDS window.shot.fx_climb_large

@@ -687,33 +687,31 @@ void Effects::Draw2D(ImDrawList* dl, const glm::mat4& vp, const ViewPose& view, 
             aimed = project(aim, &aimAt);
         }
     }
-    const float cr = 13 * k, gap = 5 * k, len = 9 * k;
-    if (aimed)
-        aimText = ImVec4(aimAt.x - 90 * k, aimAt.y - cr - len, aimAt.x + 90 * k,
-                         aimAt.y + cr + len + 44 * k);
+    const float ring = 13 * k, gap = 5 * k, len = 9 * k;
     // What the distance labels keep off: the ring with its ticks, and the homing lines under it.
     std::vector<ImVec4> aimBoxes;
     if (aimed) {
-        const float reach = cr + len;
+        const float reach = ring + len;
+        aimText = ImVec4(aimAt.x - 90 * k, aimAt.y - ring - len, aimAt.x + 90 * k,
+                         aimAt.y + ring + len + 44 * k);
         aimBoxes = {ImVec4(aimAt.x - reach, aimAt.y - reach, aimAt.x + reach, aimAt.y + reach),
                     ImVec4(aimText.x, aimAt.y + reach, aimText.z, aimText.w)};
     }
-    if (playing) DrawEnemies(dl, vp, view, fovY, fw, fh, aimBoxes);
     if (playing) {
+        DrawEnemies(dl, vp, view, fovY, fw, fh, aimBoxes);
         if (aimed) {
             const ImVec2 c = aimAt;
-            const float r = cr;
             for (int pass = 0; pass < 2; ++pass) {
                 const ImU32 col = pass == 0 ? Col(0, 0, 0, 0.6f) : Col(0, 255, 150, 1);
                 const float th = (pass == 0 ? 4.f : 2.f) * k;
-                dl->AddCircle(c, r, col, 32, th);
-                dl->AddLine(ImVec2(c.x - r - len, c.y), ImVec2(c.x - r + gap, c.y), col, th);
-                dl->AddLine(ImVec2(c.x + r - gap, c.y), ImVec2(c.x + r + len, c.y), col, th);
-                dl->AddLine(ImVec2(c.x, c.y - r - len), ImVec2(c.x, c.y - r + gap), col, th);
-                dl->AddLine(ImVec2(c.x, c.y + r - gap), ImVec2(c.x, c.y + r + len), col, th);
+                dl->AddCircle(c, ring, col, 32, th);
+                dl->AddLine(ImVec2(c.x - ring - len, c.y), ImVec2(c.x - ring + gap, c.y), col, th);
+                dl->AddLine(ImVec2(c.x + ring - gap, c.y), ImVec2(c.x + ring + len, c.y), col, th);
+                dl->AddLine(ImVec2(c.x, c.y - ring - len), ImVec2(c.x, c.y - ring + gap), col, th);
+                dl->AddLine(ImVec2(c.x, c.y + ring - gap), ImVec2(c.x, c.y + ring + len), col, th);
                 dl->AddCircleFilled(c, (pass == 0 ? 3.f : 1.8f) * k, col);
             }
-            DrawHoming(dl, *me, c.x, c.y + r + len + 6 * k, k);
+            DrawHoming(dl, *me, c.x, c.y + ring + len + 6 * k, k);
             if (marker_ > 0) {  // the hit marker: an X round the crosshair
                 const float a = marker_ / kMarkerTime, d0 = 8 * k, d1 = 20 * k;
                 for (int sx : {-1, 1})

@@ -250,7 +250,7 @@ struct DrawState {
     std::array<float, 4> color;
     std::array<float, 4> offsetTiling;
     bool unlit;
-    int mode;       // the fragment shader's uMode; a facade's variant is mode - 1 + kFacade...
+    int mode;       // the program's MODE; a facade's is kFacade * 16 + its texture's variant
     bool cast;      // casts a shadow
     bool twoSided;  // both faces drawn (a flat piece, a model's double-sided material)
     // Reaches into the sun's depth map. Wholly outside it every pixel is lit, so such a draw
@@ -306,7 +306,8 @@ std::vector<unsigned char> FacadePixels(int variant, int size) {
     return px;
 }
 
-// A scene program (one per mode, with and without shadows) and where its uniforms are.
+// A scene program (one per mode, with and without shadows and a texture) and where its uniforms
+// are.
 struct SceneProgram {
     GLuint id = 0;
     GLint uInstanced, uModel, uViewProj, uNormal, uColor, uTex, uOffset, uTiling, uLightDir,
@@ -905,6 +906,13 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
         return glm::distance(c, eye) - r > q.drawDistance;
     };
 
+    // A mesh's bounding sphere in the world.
+    auto sphereOf = [&](int mesh, const glm::mat4& model, Vec3* c) {
+        const Gpu::MeshGpu& m = g.Mesh(mesh);
+        *c = Vec3(model * glm::vec4(m.centre, 1));
+        return m.radius * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                    glm::length(Vec3(model[2]))});
+    };
     // A sphere or a capsule drawn small (a radius under 24 pixels on the screen) is drawn in its
     // coarse form, with a quarter of the faces: its outline moves by under a pixel.
     const float pixelsPerRadian =
@@ -913,10 +921,9 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
         if (mesh != static_cast<int>(sky::Mesh::Sphere) &&
             mesh != static_cast<int>(sky::Mesh::Capsule))
             return mesh;
-        const float r = g.Mesh(mesh).radius *
-                        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                  glm::length(Vec3(model[2]))});
-        const float d = glm::distance(Vec3(model[3]), eye) - r;
+        Vec3 c;
+        const float r = sphereOf(mesh, model, &c);
+        const float d = glm::distance(c, eye) - r;
         return d > 0 && r * pixelsPerRadian < 24.f * d ? mesh + Gpu::kCoarseMesh : mesh;
     };
     auto draw = [&](auto mesh, const glm::mat4& model, const Color& color, const Texture* tex,
@@ -945,13 +952,6 @@ void Renderer::DrawScene(Runtime& rt, int w, int h, float dt,
         batch.seenDistance.clear();
         batch.nearest = std::numeric_limits<float>::max();
     }
-    // A mesh's bounding sphere in the world.
-    auto sphereOf = [&](int mesh, const glm::mat4& model, Vec3* c) {
-        const Gpu::MeshGpu& m = g.Mesh(mesh);
-        *c = Vec3(model * glm::vec4(m.centre, 1));
-        return m.radius * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                    glm::length(Vec3(model[2]))});
-    };
     auto inView = [&](int mesh, const glm::mat4& model) {
         Vec3 c;
         const float r = sphereOf(mesh, model, &c);
