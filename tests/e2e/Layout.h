@@ -80,6 +80,12 @@ inline const std::vector<ScreenState>& ReachableScreens() {
          "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait "
          "1\n"},
         {"main menu, quit dialog", "MainMenu", "browse", "wait 1\ntap MainMenu.Exit\nwait 1\n"},
+        {"main menu, rating, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap "
+         "MainMenuScript.ActivateStars 3\nwait 1\n"},
+        {"main menu, rated, the ad banner", "MainMenu", "browse",
+         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap "
+         "MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait 1\n"},
         {"main menu, the ad banner after the quit dialog", "MainMenu", "browse",
          "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\n"},
         {"garage, the ad banner", "MainMenu", "browse",

@@ -273,6 +273,20 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
         }
     }
 
+    // A panel under the banner: it reads as cut off. Buttons are among the overlaps below;
+    // full-screen backgrounds always pass under it.
+    if (const std::optional<Rect> area = ui.BannerArea()) {
+        const Quad banner = QuadOf(*area);
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const Element& e = elements[i];
+            if (!e.image || !e.object || e.pointer || hidden[i] || e.imageAlpha < 0.3f ||
+                Inside(screen, e.box, tol))
+                continue;
+            if (OverlapDepth(e.quad, banner) > tol)
+                out.push_back(fmt::format("{}: the ad banner covers part of {}", at, e.name));
+        }
+    }
+
     // Overlaps among texts and pointer elements.
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const Element& a = elements[i];

@@ -16,6 +16,8 @@
 // - Showing through: a text behind a see-through panel that is not full-screen (it reads as a
 //   ghost through the panel).
 // - The frame's immediate-mode labels count as texts drawn over everything.
+// - The house-ad banner counts as a text drawn over everything, and no panel (an image that is
+//   not full-screen) may lie partly under it either.
 #include <string>
 #include <vector>
 

@@ -148,17 +148,23 @@ TEST_F(LayoutCheckTest, ATurnedDiscReachesOnlyAsFarAsItsCircle) {
 }
 
 // The house-ad banner is drawn over everything at the foot of the screen, at its own size
-// whatever the UI scale: a button under it is reported, a drag surface behind it is not.
+// whatever the UI scale: a button or a panel under it is reported, a drag surface behind it and
+// a panel clear of it are not.
 TEST_F(LayoutCheckTest, NothingToPressLiesUnderTheAdBanner) {
     const std::string low = Element("Low", {0, -460}, {300, 100}, kButton);
+    const std::string panel = R"(,{"type":"Image","raycastTarget":false})";
+    const std::string stats = Element("Stats", {-460, -400}, {400, 250}, panel);
+    const std::string clear = Element("Clear", {-600, 200}, {500, 250}, panel);
     const std::string pad =
         R"({"name":"Pad","components":[{"type":"RectTransform","stretch":true,"size":[0,0]},{"type":"Image"},{"type":"DragRelay"}]})";
-    for (const std::string& p : Check({pad, low})) ADD_FAILURE() << p;
+    for (const std::string& p : Check({pad, low, stats, clear})) ADD_FAILURE() << p;
     rt().global<ZorvexAds>().ShowSmartBanner();
     const auto problems = CheckLayout(rt(), kHalf);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("/Canvas/Low and the ad banner overlap"), std::string::npos)
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("the ad banner covers part of /Canvas/Stats"), std::string::npos)
         << problems[0];
+    EXPECT_NE(problems[1].find("/Canvas/Low and the ad banner overlap"), std::string::npos)
+        << problems[1];
     // 640 x 80 at the reference size, at a UI scale of 150 % too.
     UISystem::Of(rt()).uiScale = 1.5f;
     EXPECT_EQ(UISystem::Of(rt()).BannerArea()->height, 80.f);
