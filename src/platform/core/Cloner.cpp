@@ -18,6 +18,8 @@ public:
     }
 
 private:
+    // A copy under a parent joins its children once it is whole: the parent may lie inside the
+    // tree being copied (a copy of an object under itself), which is copied as it was.
     Object& Shell(const Object& src, Object* parent, Scene& scene) {
         auto own = std::make_unique<Object>(rt_, src.name_);
         Object& dst = *own;
@@ -28,8 +30,10 @@ private:
         dst.transform_.SetLocalPosition(src.transform_.localPosition());
         dst.transform_.SetLocalRotation(src.transform_.localRotation());
         dst.transform_.SetLocalScale(src.transform_.localScale());
-        (parent ? parent->children_ : scene.roots_).push_back(std::move(own));
-        if (!parent && &scene == rt_.active_.get()) rt_.NoteAppended(dst);
+        if (!parent) {
+            scene.roots_.push_back(std::move(own));
+            if (&scene == rt_.active_.get()) rt_.NoteAppended(dst);
+        }
         objs_[&src] = &dst;
         for (auto& c : src.components_) {
             if (c->destroyed_) continue;
@@ -44,6 +48,7 @@ private:
         }
         for (auto& ch : src.children_)
             if (!ch->destroyed_) Shell(*ch, &dst, scene);
+        if (parent) parent->children_.push_back(std::move(own));
         return dst;
     }
 

@@ -98,5 +98,34 @@ TEST_F(CloneTest, CloneUnderAParentCreatesEveryComponentBeforeEnablingAny) {
     EXPECT_EQ(copy.path(), "/Parent/Tpl");
 }
 
+// A copy placed inside the tree it copies (under the original itself, or deeper) is the tree as
+// it stood before the call: the copy holds none of itself.
+TEST_F(CloneTest, ACopyUnderItselfOrItsChildCopiesTheTreeAsItWas) {
+    LoadJson(R"({"objects":[{"name":"Crate","tag":"Box","children":[
+        {"name":"Lid","children":[{"name":"Hinge"}]},{"name":"Side"}]}]})");
+    Object& crate = Find("/Crate");
+    auto names = [](const Object& o) {
+        std::vector<std::string> out;
+        for (int i = 0; i < o.childCount(); ++i) out.push_back(o.GetChild(i).name());
+        return out;
+    };
+
+    Object& first = rt().Instantiate(crate, &crate);
+    EXPECT_EQ(first.parent(), &crate);
+    EXPECT_EQ(names(crate), (std::vector<std::string>{"Lid", "Side", "Crate"}));
+    EXPECT_EQ(names(first), (std::vector<std::string>{"Lid", "Side"}));
+    EXPECT_EQ(first.GetChild(0).childCount(), 1);
+
+    Object& hinge = Find("/Crate/Lid/Hinge");
+    Object& second = rt().Instantiate(crate, &hinge);
+    EXPECT_EQ(second.parent(), &hinge);
+    EXPECT_EQ(names(hinge), (std::vector<std::string>{"Crate"}));
+    EXPECT_EQ(names(second), (std::vector<std::string>{"Lid", "Side", "Crate"}));
+    EXPECT_EQ(Find("/Crate/Lid/Hinge/Crate/Lid/Hinge").childCount(), 0);
+    EXPECT_TRUE(second.activeInHierarchy());
+    // The crate, the first copy, the second and the first copy's copy inside it.
+    EXPECT_EQ(rt().CountWithTag("Box"), 4);
+}
+
 }  // namespace
 }  // namespace sky
