@@ -71,37 +71,30 @@ inline void PrintTo(const ScreenState& s, std::ostream* os) {
 }
 
 inline const std::vector<ScreenState>& ReachableScreens() {
+    // No on the quit dialog puts the house-ad banner up; the screens reached after it show it.
+    static const std::string banner = "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\n";
+    static const std::string rating = "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\n";
+    static const std::string rated = rating + "tap MainMenuScript.OnSubmit\nwait 1\n";
+    static const std::string garage = banner + "wait 1\ntap MainMenu.Play\nwait 2\n";
+    static const std::string levels = garage + "tap VehicleSelectionController.OnPlay\nwait 2\n";
     static const std::vector<ScreenState> screens{
         {"loading", "Loading", "browse", "frames 20\n"},
         {"main menu", "MainMenu", "browse", "wait 1\n"},
-        {"main menu, rating", "MainMenu", "browse",
-         "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\n"},
-        {"main menu, rated", "MainMenu", "browse",
-         "wait 1\ntap MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait "
-         "1\n"},
+        {"main menu, rating", "MainMenu", "browse", rating},
+        {"main menu, rated", "MainMenu", "browse", rated},
         {"main menu, quit dialog", "MainMenu", "browse", "wait 1\ntap MainMenu.Exit\nwait 1\n"},
-        {"main menu, rating, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap "
-         "MainMenuScript.ActivateStars 3\nwait 1\n"},
-        {"main menu, rated, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap "
-         "MainMenuScript.ActivateStars 3\nwait 1\ntap MainMenuScript.OnSubmit\nwait 1\n"},
+        {"main menu, rating, the ad banner", "MainMenu", "browse", banner + rating},
+        {"main menu, rated, the ad banner", "MainMenu", "browse", banner + rated},
         {"main menu, the ad banner after the quit dialog", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\n"},
-        {"garage, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait 2\n"},
+         banner + "wait 1\n"},
+        {"garage, the ad banner", "MainMenu", "browse", garage},
         {"garage, a car for sale, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
-         "2\ntap VehicleSelectionController.Next\nwait 2\n"},
+         garage + "tap VehicleSelectionController.Next\nwait 2\n"},
         {"custom garage, the ad banner", "MainMenu", "custom",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait 3\n"},
-        {"level selection, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
-         "2\ntap VehicleSelectionController.OnPlay\nwait 2\n"},
+         banner + "wait 1\ntap MainMenu.Play\nwait 3\n"},
+        {"level selection, the ad banner", "MainMenu", "browse", levels},
         {"mission, driving, the ad banner", "MainMenu", "browse",
-         "wait 1\ntap MainMenu.Exit\nwait 1\ntap MainMenu.No\nwait 1\ntap MainMenu.Play\nwait "
-         "2\ntap VehicleSelectionController.OnPlay\nwait 2\ntap LevelController.OnClick 1\nwait "
-         "8\ntap PT07GamePlay.StartLevel\nwait 2\n"},
+         levels + "tap LevelController.OnClick 1\nwait 8\ntap PT07GamePlay.StartLevel\nwait 2\n"},
         {"main menu, statistics question", "MainMenu", "browse",
          "pref set AnalyticsConsent int 0\nload MainMenu\nwait 1\n"},
         {"main menu, privacy", "MainMenu", "browse",

@@ -215,10 +215,11 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
     }
 
     // The house-ad banner, over everything: nothing to read or press may lie under it.
-    if (const std::optional<Rect> area = ui.BannerArea()) {
+    const std::optional<Rect> banner = ui.BannerArea();
+    if (banner) {
         Element e;
         e.name = "the ad banner";
-        e.box = *area;
+        e.box = *banner;
         e.quad = QuadOf(e.box);
         e.text = true;
         e.order = elements.size();
@@ -275,14 +276,14 @@ std::vector<std::string> CheckLayout(Runtime& rt, const GlyphAdvance& advance,
 
     // A panel under the banner: it reads as cut off. Buttons are among the overlaps below;
     // full-screen backgrounds always pass under it.
-    if (const std::optional<Rect> area = ui.BannerArea()) {
-        const Quad banner = QuadOf(*area);
+    if (banner) {
+        const Quad over = QuadOf(*banner);
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const Element& e = elements[i];
             if (!e.image || !e.object || e.pointer || hidden[i] || e.imageAlpha < 0.3f ||
                 Inside(screen, e.box, tol))
                 continue;
-            if (OverlapDepth(e.quad, banner) > tol)
+            if (OverlapDepth(e.quad, over) > tol)
                 out.push_back(fmt::format("{}: the ad banner covers part of {}", at, e.name));
         }
     }
